@@ -1,0 +1,31 @@
+# Third-party libraries, all installed by scripts/setup.sh; nothing is vendored.
+add_library(tarnview_deps INTERFACE)
+
+find_path(NLOHMANN_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# The header-only JSON library comes from the host; a folder of its own keeps the host's other
+# headers out of the cross build.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-include)
+file(CREATE_LINK ${NLOHMANN_JSON_INCLUDE}/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohmann SYMBOLIC)
+target_include_directories(tarnview_deps SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/json-include)
+
+if(WIN32)
+  set(TARNVIEW_SODIUM_PREFIX "/var/cache/tarnview/libsodium-mingw" CACHE PATH "libsodium cross-built for Windows")
+  if(NOT EXISTS ${TARNVIEW_SODIUM_PREFIX}/lib/libsodium.a)
+    message(FATAL_ERROR "libsodium for Windows not found in ${TARNVIEW_SODIUM_PREFIX}; run scripts/setup.sh")
+  endif()
+  target_include_directories(tarnview_deps SYSTEM INTERFACE ${TARNVIEW_SODIUM_PREFIX}/include)
+  target_compile_definitions(tarnview_deps INTERFACE SODIUM_STATIC)
+  target_link_libraries(tarnview_deps INTERFACE ${TARNVIEW_SODIUM_PREFIX}/lib/libsodium.a
+    winhttp bcrypt advapi32 iphlpapi ws2_32 userenv shell32 ole32 netapi32)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+  find_package(CURL REQUIRED)
+  find_package(Threads REQUIRED)
+  target_link_libraries(tarnview_deps INTERFACE PkgConfig::SODIUM CURL::libcurl Threads::Threads)
+endif()
+
+# GoogleTest from Debian's source package, built with this target's compiler.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
