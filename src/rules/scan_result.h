@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "collectors/listener.h"
+#include "collectors/magic_walk_types.h"
+
+namespace tarnview::rules {
+
+struct Detection {
+  std::string RuleID;
+  std::string Name;
+  std::string Category;
+  std::string Confidence;
+  std::vector<std::string> Evidence;
+};
+
+struct ScanResult {
+  std::string Kind;  // "fast" or "full"
+  std::chrono::system_clock::time_point StartedAt;
+  int StartedAtOffsetSeconds = 0;  // local UTC offset at StartedAt
+  std::chrono::nanoseconds Duration{0};
+  std::vector<Detection> Detections;
+  std::vector<std::string> EvaluatedRules;
+  int64_t Processes = 0;
+  std::vector<collectors::Listener> Listeners;
+  std::optional<collectors::WalkStats> WalkStats;
+};
+
+}  // namespace tarnview::rules
