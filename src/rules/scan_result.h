@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/time_text.h"
 #include "collectors/listener.h"
 #include "collectors/magic_walk_types.h"
 
@@ -20,9 +21,8 @@ struct Detection {
 };
 
 struct ScanResult {
-  std::string Kind;  // "fast" or "full"
-  std::chrono::system_clock::time_point StartedAt;
-  int StartedAtOffsetSeconds = 0;  // local UTC offset at StartedAt
+  std::string Kind;           // "fast" or "full"
+  base::TimePoint StartedAt;  // local time with its offset
   std::chrono::nanoseconds Duration{0};
   std::vector<Detection> Detections;
   std::vector<std::string> EvaluatedRules;

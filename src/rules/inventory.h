@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rules/inventory_source.h"
+
+namespace tarnview::rules {
+
+// The inventories of one evaluation. Processes and listeners are collected up front; the
+// costly ones are collected when the first rule that needs them asks, and then at most once.
+class Inventory {
+ public:
+  Inventory(InventorySource& source, std::vector<std::string> homes);
+
+  InventorySource& source() { return source_; }
+  const std::vector<std::string>& homes() const { return homes_; }
+  const std::vector<collectors::Process>& processes() const { return processes_; }
+  const std::vector<collectors::Listener>& listeners() const { return listeners_; }
+
+ private:
+  InventorySource& source_;
+  std::vector<std::string> homes_;
+  std::vector<collectors::Process> processes_;
+  std::vector<collectors::Listener> listeners_;
+};
+
+}  // namespace tarnview::rules

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "collectors/listener.h"
+#include "collectors/magic_walk_types.h"
+#include "collectors/process.h"
+
+namespace tarnview::rules {
+
+struct MagicWalkOutcome {
+  std::vector<collectors::MagicHit> hits;
+  collectors::WalkStats stats;
+};
+
+// Where an evaluation gets what it inspects: the machine's collectors in the agent, fakes in
+// tests. Each call collects afresh; the evaluation decides how often to ask.
+class InventorySource {
+ public:
+  virtual ~InventorySource() = default;
+  virtual std::vector<collectors::Process> processes() = 0;
+  virtual std::vector<collectors::Listener> listeners() = 0;
+  virtual MagicWalkOutcome walkMagic(const std::vector<collectors::MagicRule>& rules,
+                                     const std::vector<std::string>& homes,
+                                     const std::vector<std::string>& excludePaths,
+                                     std::chrono::nanoseconds budget) = 0;
+};
+
+}  // namespace tarnview::rules

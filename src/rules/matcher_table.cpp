@@ -1,0 +1,36 @@
+#include "rules/matcher_table.h"
+
+#include <array>
+#include <utility>
+
+namespace tarnview::rules {
+namespace {
+
+// Every match type the pack format defines. A null matcher finds nothing: either the type
+// is handled outside the rule loop ("file_magic") or this build has no matcher for it yet.
+constexpr std::array<std::pair<std::string_view, Matcher>, 13> kMatchers{{
+    {"process", nullptr},
+    {"http", nullptr},
+    {"path", nullptr},
+    {"dir_nonempty", nullptr},
+    {"file_magic", nullptr},
+    {"file_contains", nullptr},
+    {"pypkg", nullptr},
+    {"npm_global", nullptr},
+    {"loaded_lib", nullptr},
+    {"gpu_process", nullptr},
+    {"installed_app", nullptr},
+    {"docker_image", nullptr},
+    {"brew", nullptr},
+}};
+
+}  // namespace
+
+std::optional<Matcher> findMatcher(std::string_view type) {
+  for (const auto& [name, matcher] : kMatchers) {
+    if (name == type) return matcher;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tarnview::rules
