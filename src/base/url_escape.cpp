@@ -1,5 +1,7 @@
 #include "base/url_escape.h"
 
+#include <utility>
+
 #include "base/utf8.h"
 
 namespace tarnview::base {
@@ -65,6 +67,18 @@ bool escapeAllowed(std::string_view escape, unsigned char value, UrlPart part) {
 void appendHexByte(std::string& out, unsigned char c, std::string_view digits) {
   out += digits[c >> 4];
   out += digits[c & 15];
+}
+
+// The backslash escapes for quotes, backslashes and the C control characters, or "".
+std::string_view shortEscape(unsigned char c) {
+  constexpr std::pair<char, std::string_view> kShortEscapes[] = {
+      {'"', "\\\""}, {'\\', "\\\\"}, {'\a', "\\a"}, {'\b', "\\b"}, {'\f', "\\f"},
+      {'\n', "\\n"}, {'\r', "\\r"},  {'\t', "\\t"}, {'\v', "\\v"},
+  };
+  for (const auto& [plain, escaped] : kShortEscapes) {
+    if (plain == static_cast<char>(c)) return escaped;
+  }
+  return {};
 }
 
 }  // namespace
@@ -145,36 +159,9 @@ std::string quoteUrlText(std::string_view text) {
       continue;
     }
     ++i;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        continue;
-      case '\\':
-        out += "\\\\";
-        continue;
-      case '\a':
-        out += "\\a";
-        continue;
-      case '\b':
-        out += "\\b";
-        continue;
-      case '\f':
-        out += "\\f";
-        continue;
-      case '\n':
-        out += "\\n";
-        continue;
-      case '\r':
-        out += "\\r";
-        continue;
-      case '\t':
-        out += "\\t";
-        continue;
-      case '\v':
-        out += "\\v";
-        continue;
-      default:
-        break;
+    if (const std::string_view escape = shortEscape(c); !escape.empty()) {
+      out += escape;
+      continue;
     }
     if (c < 0x20 || c == 0x7F) {
       out += "\\x";

@@ -159,20 +159,13 @@ TEST(Url, ExtraColonsInHostAreAllowedOutsideTheWeb) {
 }
 
 TEST(Url, SerialisationKeepsPathsFromReadingAsSomethingElse) {
-  URL colonFirst;
-  colonFirst.path = "a:b/c";
+  const URL colonFirst{.path = "a:b/c"};
   EXPECT_EQ(colonFirst.toString(), "./a:b/c");
 
-  URL doubleSlash;
-  doubleSlash.scheme = "http";
-  doubleSlash.omitHost = true;
-  doubleSlash.path = "//evil/p";
+  const URL doubleSlash{.scheme = "http", .path = "//evil/p", .omitHost = true};
   EXPECT_EQ(doubleSlash.toString(), "http:%2F/evil/p");
 
-  URL rootless;
-  rootless.scheme = "http";
-  rootless.host = "h";
-  rootless.path = "p";
+  const URL rootless{.scheme = "http", .host = "h", .path = "p"};
   EXPECT_EQ(rootless.toString(), "http://h/p");
 }
 
