@@ -1,0 +1,177 @@
+#include "base/url_escape.h"
+
+#include <utility>
+
+#include "base/utf8.h"
+
+namespace tarnview::base {
+
+namespace {
+
+constexpr std::string_view kUpperHex = "0123456789ABCDEF";
+constexpr std::string_view kLowerHex = "0123456789abcdef";
+
+bool contains(std::string_view set, unsigned char c) {
+  return set.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool isAlphanumeric(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isHex(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+unsigned char hexValue(unsigned char c) {
+  if (c >= 'a') return c - 'a' + 10;
+  if (c >= 'A') return c - 'A' + 10;
+  return c - '0';
+}
+
+bool isHostPart(UrlPart part) { return part == UrlPart::kHost || part == UrlPart::kZone; }
+
+// Whether one of the reserved characters "$&+,/:;=?@" must be escaped in `part`.
+bool shouldEscapeReserved(unsigned char c, UrlPart part) {
+  switch (part) {
+    case UrlPart::kPath:
+      return c == '?';
+    case UrlPart::kPathSegment:
+      return c == '/' || c == ';' || c == ',' || c == '?';
+    case UrlPart::kUserPassword:
+      // ":" separates the user name from the password, so it is escaped inside either.
+      return c == '@' || c == '/' || c == '?' || c == ':';
+    case UrlPart::kFragment:
+      return false;
+    case UrlPart::kQueryComponent:
+    case UrlPart::kHost:
+    case UrlPart::kZone:
+      return true;
+  }
+  return true;
+}
+
+Error escapeError(std::string_view escape) {
+  return Error("invalid URL escape " + quoteUrlText(escape));
+}
+
+// Hosts may escape only non-ASCII bytes, except "%25" for the percent sign of an IPv6
+// zone; a zone may escape what a host could hold anyway (and the spaces Windows puts there).
+bool escapeAllowed(std::string_view escape, unsigned char value, UrlPart part) {
+  if (escape == "%25") return true;
+  if (part == UrlPart::kHost) return value >= 0x80;
+  if (part == UrlPart::kZone) return value == ' ' || !shouldEscape(value, UrlPart::kHost);
+  return true;
+}
+
+void appendHexByte(std::string& out, unsigned char c, std::string_view digits) {
+  out += digits[c >> 4];
+  out += digits[c & 15];
+}
+
+// The backslash escapes for quotes, backslashes and the C control characters, or "".
+std::string_view shortEscape(unsigned char c) {
+  constexpr std::pair<char, std::string_view> kShortEscapes[] = {
+      {'"', "\\\""}, {'\\', "\\\\"}, {'\a', "\\a"}, {'\b', "\\b"}, {'\f', "\\f"},
+      {'\n', "\\n"}, {'\r', "\\r"},  {'\t', "\\t"}, {'\v', "\\v"},
+  };
+  for (const auto& [plain, escaped] : kShortEscapes) {
+    if (plain == static_cast<char>(c)) return escaped;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool shouldEscape(unsigned char c, UrlPart part) {
+  if (isAlphanumeric(c)) return false;
+  // Hosts carry ":port" and "[ipv6]"; "<", ">" and '"' cannot be %-escaped in a host.
+  if (isHostPart(part) && contains("!$&'()*+,;=:[]<>\"", c)) return false;
+  if (contains("-_.~", c)) return false;
+  if (contains("$&+,/:;=?@", c)) return shouldEscapeReserved(c, part);
+  // Sub-delimiters a fragment keeps; the single quote stays escaped everywhere.
+  if (part == UrlPart::kFragment && contains("!()*", c)) return false;
+  return true;
+}
+
+std::string urlEscape(std::string_view text, UrlPart part) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == ' ' && part == UrlPart::kQueryComponent) {
+      out += '+';
+    } else if (shouldEscape(c, part)) {
+      out += '%';
+      appendHexByte(out, c, kUpperHex);
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+Result<std::string> urlUnescape(std::string_view text, UrlPart part) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '%') {
+      if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) {
+        return fail(escapeError(text.substr(i, 3)));
+      }
+      const std::string_view escape = text.substr(i, 3);
+      const auto value =
+          static_cast<unsigned char>(hexValue(text[i + 1]) << 4 | hexValue(text[i + 2]));
+      if (!escapeAllowed(escape, value, part)) return fail(escapeError(escape));
+      out += static_cast<char>(value);
+      i += 3;
+      continue;
+    }
+    if (isHostPart(part) && c < 0x80 && shouldEscape(c, part)) {
+      return fail("invalid character " + quoteUrlText(text.substr(i, 1)) + " in host name");
+    }
+    out += (c == '+' && part == UrlPart::kQueryComponent) ? ' ' : static_cast<char>(c);
+    ++i;
+  }
+  return out;
+}
+
+std::string pathEscape(std::string_view segment) {
+  return urlEscape(segment, UrlPart::kPathSegment);
+}
+
+std::string queryEscape(std::string_view text) { return urlEscape(text, UrlPart::kQueryComponent); }
+
+std::string quoteUrlText(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const utf8::Rune rune = utf8::decode(text, i);
+      if (rune.value == utf8::kReplacement && rune.width == 1) {
+        out += "\\x";
+        appendHexByte(out, c, kLowerHex);
+      } else {
+        out += text.substr(i, rune.width);
+      }
+      i += rune.width;
+      continue;
+    }
+    ++i;
+    if (const std::string_view escape = shortEscape(c); !escape.empty()) {
+      out += escape;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      appendHexByte(out, c, kLowerHex);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace tarnview::base
