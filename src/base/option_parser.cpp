@@ -72,6 +72,7 @@ ParseResult OptionSet::parse(std::span<const std::string> args, std::ostream& di
 
 ParseOutcome OptionSet::parseOne(const std::string& arg, std::span<const std::string> args,
                                  std::size_t& next, std::ostream& diagnostics) {
+  // Never empty: parse() has already ended the options at "-" and "--".
   std::string_view name = std::string_view(arg).substr(arg[1] == '-' ? 2 : 1);
   if (name.front() == '-' || name.front() == '=') {
     return fail(diagnostics, "bad flag syntax: " + arg);
