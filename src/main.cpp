@@ -1,10 +1,10 @@
-#include <cstdio>
-#include <cstring>
+#include <iostream>
+
+#include "agent/command_table.h"
+#include "platform/process_entry.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "version") == 0) {
-    std::puts("0.4.5");
-    return 0;
-  }
-  return 2;
+  tarnview::platform::useBinaryStandardStreams();
+  std::vector<std::string> args = tarnview::platform::commandArguments(argc, argv);
+  return tarnview::agent::runCommandLine(args, {std::cout, std::cerr});
 }

@@ -1,0 +1,71 @@
+#include "agent/command_table.h"
+
+#include <algorithm>
+
+#include "agent/install_command.h"
+#include "agent/scan_command.h"
+#include "agent/unbuilt_command.h"
+#include "agent/version.h"
+
+namespace tarnview::agent {
+namespace {
+
+int cmdVersion(std::span<const std::string>, const CommandStreams& streams) {
+  streams.out << agentVersion << '\n';
+  return 0;
+}
+
+int runDaemon(std::span<const std::string>, const CommandStreams& streams) {
+  return reportUnbuilt("run", streams.err);
+}
+
+int cmdEnroll(std::span<const std::string>, const CommandStreams& streams) {
+  return reportUnbuilt("enroll", streams.err);
+}
+
+int cmdStatus(std::span<const std::string>, const CommandStreams& streams) {
+  return reportUnbuilt("status", streams.err);
+}
+
+int runSetup(std::span<const std::string>, const CommandStreams& streams) {
+  return reportUnbuilt("setup", streams.err);
+}
+
+// Without a command word the executable may be a downloaded setup that installs itself; until
+// that exists, a start without arguments is a usage error.
+int runWithoutCommand(const CommandStreams& streams) {
+  writeUsage(streams.err);
+  return 2;
+}
+
+}  // namespace
+
+const std::vector<Command>& commandTable() {
+  static const std::vector<Command> table = {
+      {{"run"}, runDaemon},      {{"scan"}, scanCommand},
+      {{"install"}, cmdInstall}, {{"uninstall"}, cmdUninstall},
+      {{"enroll"}, cmdEnroll},   {{"status"}, cmdStatus},
+      {{"setup"}, runSetup},     {{"version", "--version", "-v"}, cmdVersion},
+  };
+  return table;
+}
+
+void writeUsage(std::ostream& err) {
+  err << "usage: tarnview run | scan [--full] | install [--token T --server URL --group G] | "
+         "uninstall [--purge] | enroll | status | version\n"
+         "       (Windows: a downloaded Tarnview-Setup-<token>.exe installs itself when "
+         "double-clicked)\n";
+}
+
+int runCommandLine(std::span<const std::string> args, const CommandStreams& streams) {
+  if (args.empty()) return runWithoutCommand(streams);
+  for (const Command& command : commandTable()) {
+    if (std::ranges::find(command.words, args.front()) != command.words.end()) {
+      return command.run(args.subspan(1), streams);
+    }
+  }
+  writeUsage(streams.err);
+  return 2;
+}
+
+}  // namespace tarnview::agent

@@ -1,0 +1,96 @@
+#include "agent/command_table.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tarnview::agent {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: tarnview run | scan [--full] | install [--token T --server URL --group G] | "
+    "uninstall [--purge] | enroll | status | version\n"
+    "       (Windows: a downloaded Tarnview-Setup-<token>.exe installs itself when "
+    "double-clicked)\n";
+
+constexpr std::string_view kScanSummary =
+    "Usage of scan:\n"
+    "  -full\n"
+    "    \tinclude the disk walk for model files\n";
+
+struct CommandLineCase {
+  std::vector<std::string> args;
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+void expectRun(const CommandLineCase& c) {
+  std::ostringstream out, err;
+  int exitCode = runCommandLine(c.args, {out, err});
+  std::string label = ::testing::PrintToString(c.args);
+  EXPECT_EQ(exitCode, c.exitCode) << label;
+  EXPECT_EQ(out.str(), c.out) << label;
+  EXPECT_EQ(err.str(), c.err) << label;
+}
+
+TEST(CommandTable, DispatchesOnTheFirstArgumentExactly) {
+  const std::string usage(kUsage);
+  const CommandLineCase cases[] = {
+      {{"version"}, 0, "0.4.5\n", ""},
+      {{"version", "extra", "--full"}, 0, "0.4.5\n", ""},
+      {{"--version"}, 0, "0.4.5\n", ""},
+      {{"-v"}, 0, "0.4.5\n", ""},
+      {{}, 2, "", usage},
+      {{"VERSION"}, 2, "", usage},
+      {{"versio"}, 2, "", usage},
+      {{"-version"}, 2, "", usage},
+      {{""}, 2, "", usage},
+      {{"--full", "scan"}, 2, "", usage},
+      {{"run", "--x"}, 1, "", "tarnview: run is not available in this build yet\n"},
+      {{"enroll"}, 1, "", "tarnview: enroll is not available in this build yet\n"},
+      {{"status"}, 1, "", "tarnview: status is not available in this build yet\n"},
+      {{"setup"}, 1, "", "tarnview: setup is not available in this build yet\n"},
+  };
+  for (const CommandLineCase& c : cases) expectRun(c);
+}
+
+TEST(CommandTable, OptionCommandsParseBeforeAnythingElse) {
+  const std::string scanSummary(kScanSummary);
+  const std::string installSummary =
+      "Usage of install:\n"
+      "  -group string\n    \tdevice group\n"
+      "  -no-start\n    \tinstall but do not start the service\n"
+      "  -server string\n"
+      "    \tconsole URL (default https://console.tarnview.brindlework.com)\n"
+      "  -token string\n    \tenrollment token (written to config.json)\n";
+  const std::string uninstallSummary =
+      "Usage of uninstall:\n"
+      "  -purge\n    \talso delete state, identity, config and logs\n";
+  const CommandLineCase cases[] = {
+      {{"scan"}, 1, "", "tarnview: scan is not available in this build yet\n"},
+      {{"scan", "--full", "extra"}, 1, "", "tarnview: scan is not available in this build yet\n"},
+      {{"scan", "-x"}, 2, "", "flag provided but not defined: -x\n" + scanSummary},
+      {{"scan", "--full=maybe"},
+       2,
+       "",
+       "invalid boolean value \"maybe\" for -full: parse error\n" + scanSummary},
+      {{"scan", "-h"}, 0, "", scanSummary},
+      {{"install", "-h"}, 0, "", installSummary},
+      {{"install", "--group"}, 2, "", "flag needs an argument: -group\n" + installSummary},
+      {{"install", "--token", "T", "--no-start"},
+       1,
+       "",
+       "tarnview: install is not available in this build yet\n"},
+      {{"uninstall", "--help"}, 0, "", uninstallSummary},
+      {{"uninstall", "--purge=yes"},
+       2,
+       "",
+       "invalid boolean value \"yes\" for -purge: parse error\n" + uninstallSummary},
+      {{"uninstall", "--purge"}, 1, "", "tarnview: uninstall is not available in this build yet\n"},
+  };
+  for (const CommandLineCase& c : cases) expectRun(c);
+}
+
+}  // namespace
+}  // namespace tarnview::agent

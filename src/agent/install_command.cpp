@@ -1,0 +1,45 @@
+#include "agent/install_command.h"
+
+#include "agent/unbuilt_command.h"
+#include "base/option_parser.h"
+#include "config/default_server.h"
+
+namespace tarnview::agent {
+
+std::expected<installOpts, int> parseInstallOpts(std::span<const std::string> args,
+                                                 std::ostream& err) {
+  installOpts options;
+  base::OptionSet set("install");
+  set.addString("token", options.Token, "enrollment token (written to config.json)");
+  set.addString("server", options.Server,
+                "console URL (default " + std::string(config::defaultServerURL) + ")");
+  set.addString("group", options.Group, "device group");
+  set.addBool("no-start", options.NoStart, "install but do not start the service");
+  base::ParseResult parsed = set.parse(args, err);
+  if (parsed.outcome != base::ParseOutcome::ok) return std::unexpected(parsed.exitCode());
+  return options;
+}
+
+std::expected<UninstallOptions, int> parseUninstallOptions(std::span<const std::string> args,
+                                                           std::ostream& err) {
+  UninstallOptions options;
+  base::OptionSet set("uninstall");
+  set.addBool("purge", options.purge, "also delete state, identity, config and logs");
+  base::ParseResult parsed = set.parse(args, err);
+  if (parsed.outcome != base::ParseOutcome::ok) return std::unexpected(parsed.exitCode());
+  return options;
+}
+
+int cmdInstall(std::span<const std::string> args, const CommandStreams& streams) {
+  std::expected<installOpts, int> options = parseInstallOpts(args, streams.err);
+  if (!options) return options.error();
+  return reportUnbuilt("install", streams.err);
+}
+
+int cmdUninstall(std::span<const std::string> args, const CommandStreams& streams) {
+  std::expected<UninstallOptions, int> options = parseUninstallOptions(args, streams.err);
+  if (!options) return options.error();
+  return reportUnbuilt("uninstall", streams.err);
+}
+
+}  // namespace tarnview::agent

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <expected>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "agent/command_streams.h"
+
+namespace tarnview::agent {
+
+struct installOpts {
+  std::string Token;
+  std::string Server;
+  std::string Group;
+  bool NoStart = false;
+};
+
+struct UninstallOptions {
+  bool purge = false;
+};
+
+// Option parsers of the two commands; on help or an option error the texts are already written
+// to err and the error value is the exit code.
+std::expected<installOpts, int> parseInstallOpts(std::span<const std::string> args,
+                                                 std::ostream& err);
+std::expected<UninstallOptions, int> parseUninstallOptions(std::span<const std::string> args,
+                                                           std::ostream& err);
+
+int cmdInstall(std::span<const std::string> args, const CommandStreams& streams);
+int cmdUninstall(std::span<const std::string> args, const CommandStreams& streams);
+
+}  // namespace tarnview::agent

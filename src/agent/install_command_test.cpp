@@ -1,0 +1,43 @@
+#include "agent/install_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tarnview::agent {
+namespace {
+
+TEST(InstallOptions, ParsesEveryOption) {
+  std::ostringstream err;
+  std::vector<std::string> args{"--token", "T0k", "-server=https://c.example",
+                                "-group",  "lab", "--no-start"};
+  std::expected<installOpts, int> options = parseInstallOpts(args, err);
+  ASSERT_TRUE(options.has_value());
+  EXPECT_EQ(options->Token, "T0k");
+  EXPECT_EQ(options->Server, "https://c.example");
+  EXPECT_EQ(options->Group, "lab");
+  EXPECT_TRUE(options->NoStart);
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(InstallOptions, EmptyByDefaultAndStopAtTheFirstNonOption) {
+  std::ostringstream err;
+  std::vector<std::string> args{"--group", "lab", "now", "--no-start"};
+  std::expected<installOpts, int> options = parseInstallOpts(args, err);
+  ASSERT_TRUE(options.has_value());
+  EXPECT_EQ(options->Token, "");
+  EXPECT_EQ(options->Server, "");
+  EXPECT_EQ(options->Group, "lab");
+  EXPECT_FALSE(options->NoStart);
+}
+
+TEST(UninstallOptions, PurgeSwitch) {
+  std::ostringstream err;
+  std::vector<std::string> none{}, purge{"-purge"}, off{"--purge=0"};
+  EXPECT_FALSE(parseUninstallOptions(none, err)->purge);
+  EXPECT_TRUE(parseUninstallOptions(purge, err)->purge);
+  EXPECT_FALSE(parseUninstallOptions(off, err)->purge);
+}
+
+}  // namespace
+}  // namespace tarnview::agent

@@ -1,0 +1,12 @@
+#include "platform/process_entry.h"
+
+namespace tarnview::platform {
+
+std::vector<std::string> commandArguments(int argc, char** argv) {
+  if (argc < 1) return {};
+  return {argv + 1, argv + argc};
+}
+
+void useBinaryStandardStreams() {}
+
+}  // namespace tarnview::platform
