@@ -1,5 +1,7 @@
 #include "base/url.h"
 
+#include "base/quote.h"
+
 #include <algorithm>
 
 #include "base/ip_address.h"
@@ -66,7 +68,7 @@ bool validOptionalPort(std::string_view colonPort) {
 }
 
 Error invalidPort(std::string_view colonPort) {
-  return Error("invalid port " + quoteUrlText(colonPort) + " after host");
+  return Error("invalid port " + quote(colonPort) + " after host");
 }
 
 // "[address]" or "[address]:port"; a zone inside the brackets starts with "%25".
@@ -88,7 +90,7 @@ Result<std::string> parseIPLiteral(std::string_view host) {
 
   const auto family = ipFamily(*unescaped);
   if (!family) {
-    return fail("invalid host: ParseAddr(" + quoteUrlText(*unescaped) +
+    return fail("invalid host: ParseAddr(" + quote(*unescaped) +
                 "): " + family.error().text());
   }
   // Brackets are for IPv6 only.
@@ -275,12 +277,12 @@ Result<URL> URL::parse(std::string_view text) {
   const auto hash = text.find('#');
   const std::string_view beforeFragment = text.substr(0, hash);
   auto url = parseWithoutFragment(beforeFragment);
-  if (!url) return fail(Error::wrap("parse " + quoteUrlText(beforeFragment), url.error()));
+  if (!url) return fail(Error::wrap("parse " + quote(beforeFragment), url.error()));
   if (hash == npos || hash + 1 == text.size()) return url;
   if (auto ok =
           setDecoded(text.substr(hash + 1), UrlPart::kFragment, url->fragment, url->rawFragment);
       !ok) {
-    return fail(Error::wrap("parse " + quoteUrlText(text), ok.error()));
+    return fail(Error::wrap("parse " + quote(text), ok.error()));
   }
   return url;
 }

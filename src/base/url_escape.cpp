@@ -1,5 +1,7 @@
 #include "base/url_escape.h"
 
+#include "base/quote.h"
+
 #include <utility>
 
 #include "base/utf8.h"
@@ -52,7 +54,7 @@ bool shouldEscapeReserved(unsigned char c, UrlPart part) {
 }
 
 Error escapeError(std::string_view escape) {
-  return Error("invalid URL escape " + quoteUrlText(escape));
+  return Error("invalid URL escape " + quote(escape));
 }
 
 // Hosts may escape only non-ASCII bytes, except "%25" for the percent sign of an IPv6
@@ -67,18 +69,6 @@ bool escapeAllowed(std::string_view escape, unsigned char value, UrlPart part) {
 void appendHexByte(std::string& out, unsigned char c, std::string_view digits) {
   out += digits[c >> 4];
   out += digits[c & 15];
-}
-
-// The backslash escapes for quotes, backslashes and the C control characters, or "".
-std::string_view shortEscape(unsigned char c) {
-  constexpr std::pair<char, std::string_view> kShortEscapes[] = {
-      {'"', "\\\""}, {'\\', "\\\\"}, {'\a', "\\a"}, {'\b', "\\b"}, {'\f', "\\f"},
-      {'\n', "\\n"}, {'\r', "\\r"},  {'\t', "\\t"}, {'\v', "\\v"},
-  };
-  for (const auto& [plain, escaped] : kShortEscapes) {
-    if (plain == static_cast<char>(c)) return escaped;
-  }
-  return {};
 }
 
 }  // namespace
@@ -129,7 +119,7 @@ Result<std::string> urlUnescape(std::string_view text, UrlPart part) {
       continue;
     }
     if (isHostPart(part) && c < 0x80 && shouldEscape(c, part)) {
-      return fail("invalid character " + quoteUrlText(text.substr(i, 1)) + " in host name");
+      return fail("invalid character " + quote(text.substr(i, 1)) + " in host name");
     }
     out += (c == '+' && part == UrlPart::kQueryComponent) ? ' ' : static_cast<char>(c);
     ++i;
@@ -143,35 +133,5 @@ std::string pathEscape(std::string_view segment) {
 
 std::string queryEscape(std::string_view text) { return urlEscape(text, UrlPart::kQueryComponent); }
 
-std::string quoteUrlText(std::string_view text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      const utf8::Rune rune = utf8::decode(text, i);
-      if (rune.value == utf8::kReplacement && rune.width == 1) {
-        out += "\\x";
-        appendHexByte(out, c, kLowerHex);
-      } else {
-        out += text.substr(i, rune.width);
-      }
-      i += rune.width;
-      continue;
-    }
-    ++i;
-    if (const std::string_view escape = shortEscape(c); !escape.empty()) {
-      out += escape;
-      continue;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      out += "\\x";
-      appendHexByte(out, c, kLowerHex);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-  return out;
-}
 
 }  // namespace tarnview::base

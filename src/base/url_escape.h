@@ -34,8 +34,4 @@ std::string pathEscape(std::string_view segment);
 // A text made safe to stand as one query key or value (Go's url.QueryEscape).
 std::string queryEscape(std::string_view text);
 
-// The text in double quotes as URL error messages show it: backslash escapes for quotes,
-// backslashes, control bytes and bytes that are not UTF-8; other characters as they are.
-std::string quoteUrlText(std::string_view text);
-
 }  // namespace tarnview::base

@@ -55,11 +55,5 @@ TEST(UrlEscape, UnescapeDecodesAndChecksEscapes) {
   }
 }
 
-TEST(UrlEscape, QuoteEscapesWhatCannotBeShownPlainly) {
-  EXPECT_EQ(quoteUrlText("a\"b\\c"), R"("a\"b\\c")");
-  EXPECT_EQ(quoteUrlText("\t\n\x01\x7F"), R"("\t\n\x01\x7f")");
-  EXPECT_EQ(quoteUrlText("caf\xC3\xA9 \xFF"), "\"caf\xC3\xA9 \\xff\"");
-}
-
 }  // namespace
 }  // namespace tarnview::base
