@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace tarnview::platform {
+
+base::Result<std::string> readFile(const std::string& path);
+
+// Creates the file or empties it in place, writes the bytes and gives it the permissions (Unix
+// mode bits, also when it existed before with others).
+base::Status writeFile(const std::string& path, std::string_view bytes, unsigned permissions);
+
+// Writes the bytes to path + ".tmp" and renames that over `path`, so that readers see the old
+// file or the new one, never part of one. On failure the temporary file is removed and the old
+// file is left as it was.
+base::Status writeFileAtomic(const std::string& path, std::string_view bytes, unsigned permissions);
+
+}  // namespace tarnview::platform
