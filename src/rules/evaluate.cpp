@@ -6,6 +6,7 @@
 #include "base/duration_text.h"
 #include "base/quote.h"
 #include "collectors/human_size.h"
+#include "platform/local_time.h"
 #include "rules/inventory.h"
 
 namespace tarnview::rules {
@@ -98,7 +99,8 @@ ScanResult Evaluate(const Pack& pack, const EvalOptions& options, const collecto
                     const EvalEnvironment& environment) {
   const auto started = std::chrono::steady_clock::now();
   ScanResult result;
-  result.StartedAt = base::TimePoint::fromUtc(std::chrono::system_clock::now());
+  const auto now = std::chrono::system_clock::now();
+  result.StartedAt = base::TimePoint::fromUtc(now, platform::localTime(now).utcOffsetSeconds);
   result.Kind = options.Full ? "full" : "fast";
   Inventory inventory(environment.source, sys.Homes);
   result.Processes = static_cast<int64_t>(inventory.processes().size());
