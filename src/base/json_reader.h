@@ -161,34 +161,52 @@ void Fields::record(std::string_view key, T& target, Bind bind) {
 }
 
 template <class T, class Bind>
+Status decodeRecordList(const Value& value, std::vector<T>& list, Bind bind, const Path& path) {
+  return decodeList(value, list, path, [bind](const Value& item, T& record, const Path& at) {
+    return decodeRecord(item, record, bind, at);
+  });
+}
+
+template <class T, class Bind>
 void Fields::list(std::string_view key, std::vector<T>& target, Bind bind) {
   add(key, [&target, bind](const Value& value, const Path& path) {
-    return decodeList(value, target, path, [bind](const Value& item, T& record, const Path& at) {
-      return decodeRecord(item, record, bind, at);
-    });
+    return decodeRecordList(value, target, bind, path);
   });
+}
+
+// Parses a whole document and decodes it into a fresh T with decodeInto(value, T&, path).
+template <class T, class DecodeInto>
+Result<T> decodeDocument(std::string_view text, DecodeInto decodeInto) {
+  Result<Value> value = parse(text);
+  if (!value) return std::unexpected(std::move(value.error()));
+  T target{};
+  if (Status s = decodeInto(*value, target, Path()); !s) return std::unexpected(s.error());
+  return target;
 }
 
 // Decodes a whole document into a T of one of the field types above.
 template <class T>
 Result<T> decode(std::string_view text) {
-  Result<Value> value = parse(text);
-  if (!value) return std::unexpected(std::move(value.error()));
-  T target{};
-  if (Status s = decodeValue(*value, target, Path()); !s) return std::unexpected(s.error());
-  return target;
+  return decodeDocument<T>(text, [](const Value& value, T& target, const Path& path) {
+    return decodeValue(value, target, path);
+  });
 }
 
 // Decodes a whole document into a record bound by bind(Fields&, T&).
 template <class T, class Bind>
 Result<T> decode(std::string_view text, Bind bind) {
-  Result<Value> value = parse(text);
-  if (!value) return std::unexpected(std::move(value.error()));
-  T target{};
-  if (Status s = decodeRecord(*value, target, bind, Path()); !s) {
-    return std::unexpected(s.error());
-  }
-  return target;
+  return decodeDocument<T>(text, [bind](const Value& value, T& record, const Path& path) {
+    return decodeRecord(value, record, bind, path);
+  });
+}
+
+// Decodes a whole document that is a list of records, each bound by bind(Fields&, T&).
+template <class T, class Bind>
+Result<std::vector<T>> decodeRecords(std::string_view text, Bind bind) {
+  return decodeDocument<std::vector<T>>(
+      text, [bind](const Value& value, std::vector<T>& list, const Path& path) {
+        return decodeRecordList(value, list, bind, path);
+      });
 }
 
 // Decodes a document that must be an object of any members (a map of anything); null gives

@@ -204,6 +204,21 @@ TEST(JsonReader, DecodesDocumentsThatAreNotObjects) {
   EXPECT_FALSE(decode<std::vector<std::int64_t>>("{\"a\": 1}"));
 }
 
+TEST(JsonReader, DecodesListsOfRecords) {
+  Result<std::vector<Item>> items =
+      decodeRecords<Item>(R"([{"Name": "a"}, {"size": 2}])", bindItem);
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->size(), 2u);
+  EXPECT_EQ((*items)[0].name, "a");
+  EXPECT_EQ((*items)[1].size, 2);
+  EXPECT_EQ(decodeRecords<Item>("null", bindItem)->size(), 0u);
+  Result<std::vector<Item>> single = decodeRecords<Item>(R"({"name": "a"})", bindItem);
+  ASSERT_FALSE(single);
+  EXPECT_EQ(single.error().text(), "expected array, got object");
+  EXPECT_EQ(decodeRecords<Item>(R"([{"size": "1"}])", bindItem).error().text(),
+            "[0].size: expected integer, got string");
+}
+
 TEST(JsonReader, DecodesObjectsOfAnyMembers) {
   Result<Value> answer = decodeObject(R"({"heartbeat_minutes": 0.5, "rules_outdated": true})");
   ASSERT_TRUE(answer);

@@ -71,8 +71,8 @@ TEST(JsonWriter, EscapesStringsAndKeys) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Writer().string(c.in).finish(), c.out) << c.in;
-    EXPECT_EQ(Writer().beginObject().key(c.in).null().endObject().finish(),
-              "{" + std::string(c.out) + ":null}");
+    const std::string asKey = std::string("{").append(c.out).append(":null}");
+    EXPECT_EQ(Writer().beginObject().key(c.in).null().endObject().finish(), asKey);
   }
 }
 
