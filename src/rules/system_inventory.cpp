@@ -1,0 +1,18 @@
+#include "rules/system_inventory.h"
+
+namespace tarnview::rules {
+
+// Each collector replaces its empty answer here as it is built.
+
+std::vector<collectors::Process> SystemInventory::processes() { return {}; }
+
+std::vector<collectors::Listener> SystemInventory::listeners() { return {}; }
+
+MagicWalkOutcome SystemInventory::walkMagic(const std::vector<collectors::MagicRule>&,
+                                            const std::vector<std::string>&,
+                                            const std::vector<std::string>&,
+                                            std::chrono::nanoseconds) {
+  return {};
+}
+
+}  // namespace tarnview::rules
