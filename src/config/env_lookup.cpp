@@ -1,0 +1,11 @@
+#include "config/env_lookup.h"
+
+#include "platform/env.h"
+
+namespace tarnview::config {
+
+EnvLookup processEnv() {
+  return [](const std::string& name) { return platform::getEnv(name).value_or(""); };
+}
+
+}  // namespace tarnview::config

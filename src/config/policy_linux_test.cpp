@@ -1,0 +1,78 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "config/policy.h"
+#include "platform/file_io.h"
+#include "testing/temp_dir.h"
+
+namespace tarnview::config {
+namespace {
+
+using tarnview::testing::TempDir;
+using ::testing::StartsWith;
+
+unsigned modeOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+TEST(PolicyLinux, LivesInEtc) { EXPECT_EQ(defaultPolicyLocation(), "/etc/tarnview/policy.json"); }
+
+TEST(PolicyLinux, ReadErrorsNameTheFile) {
+  TempDir temp;
+  const std::string path = temp.path("policy.json");
+  const auto missing = readPolicy(path);
+  ASSERT_FALSE(missing);
+  EXPECT_THAT(missing.error().text(), StartsWith("open " + path + ": "));
+
+  ASSERT_TRUE(platform::writeFile(path, "{\"ServerURL\": ", 0644));
+  const auto broken = readPolicy(path);
+  ASSERT_FALSE(broken);
+  EXPECT_THAT(broken.error().text(), StartsWith("read policy " + path + ": "));
+
+  ASSERT_TRUE(platform::writeFile(path, "{}", 0644));
+  const auto empty = readPolicy(path);
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().text(), "registry key present but empty");
+
+  ASSERT_TRUE(platform::writeFile(path, R"({"Group": "lab"})", 0644));
+  const auto group = readPolicy(path);
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->Group, "lab");
+}
+
+TEST(PolicyLinux, ClearingTheTokenKeepsTheRestAndTheMode) {
+  for (unsigned mode : {0600u, 0644u}) {
+    TempDir temp;
+    const std::string path = temp.path("policy.json");
+    ASSERT_TRUE(platform::writeFile(path, R"({"EnrollmentToken": "tok", "Group": "lab"})", mode));
+    clearPolicyToken(path);
+    EXPECT_EQ(platform::readFile(path), "{\n  \"Group\": \"lab\"\n}\n") << std::oct << mode;
+    EXPECT_EQ(modeOf(path), mode) << std::oct << mode;
+    EXPECT_FALSE(platform::readFile(path + ".tmp"));
+  }
+}
+
+TEST(PolicyLinux, ClearingLeavesAFileWithoutTokenOrUnwritableAlone) {
+  TempDir temp;
+  const std::string path = temp.path("policy.json");
+  const std::string text = R"({"Group":"lab"}  )";
+  ASSERT_TRUE(platform::writeFile(path, text, 0644));
+  clearPolicyToken(path);
+  EXPECT_EQ(platform::readFile(path), text);
+
+  clearPolicyToken(temp.path("missing.json"));
+  EXPECT_FALSE(platform::readFile(temp.path("missing.json")));
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  const std::string locked = R"({"EnrollmentToken": "tok"})";
+  ASSERT_TRUE(platform::writeFile(path, locked, 0444));
+  clearPolicyToken(path);
+  EXPECT_EQ(platform::readFile(path), locked);
+}
+
+}  // namespace
+}  // namespace tarnview::config

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "config/state_dirs.h"
+#include "platform/elevation.h"
+#include "testing/env_of.h"
+#include "testing/scoped_env.h"
+
+namespace tarnview::config {
+namespace {
+
+using tarnview::testing::envOf;
+
+TEST(StateDirsWindows, MachineAndUserDirectories) {
+  EXPECT_EQ(programDataDir(envOf({{"ProgramData", "D:\\Data\\"}})), "D:\\Data\\Tarnview");
+  EXPECT_EQ(programDataDir(envOf({})), "C:\\ProgramData\\Tarnview");
+  EXPECT_EQ(userStateDir(envOf({{"LOCALAPPDATA", "C:/Users/u/AppData/Local"}})),
+            "C:\\Users\\u\\AppData\\Local\\Tarnview");
+  EXPECT_EQ(userStateDir(envOf({})), "Tarnview");
+}
+
+TEST(StateDirsWindows, RecomputedFromTheEnvironmentOnEveryCall) {
+  tarnview::testing::ScopedEnv env;
+  for (const std::string base : {"C:\\one", "C:\\two"}) {
+    env.set("ProgramData", base + "\\machine");
+    env.set("LOCALAPPDATA", base + "\\user");
+    const std::string expected =
+        base + (platform::IsRoot() ? "\\machine\\Tarnview" : "\\user\\Tarnview");
+    EXPECT_EQ(StateDir(), expected);
+    EXPECT_EQ(LogDir(), expected + "\\logs");
+    EXPECT_EQ(ConfigFilePaths(), std::vector<std::string>{expected + "\\config.json"});
+  }
+}
+
+}  // namespace
+}  // namespace tarnview::config

@@ -1,0 +1,7 @@
+#include "platform/path.h"
+
+namespace tarnview::platform {
+
+PathStyle nativePathStyle() { return PathStyle::Windows; }
+
+}  // namespace tarnview::platform

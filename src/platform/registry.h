@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+// The Windows registry; implemented for Windows only, so only Windows code may use it.
+namespace tarnview::platform {
+
+enum class RegistryRoot { LocalMachine, Users, CurrentUser };
+
+enum class RegistryAccess {
+  QueryValues,  // read values only
+  SetValues,    // set and delete values only
+  Full,         // everything, subkeys included
+};
+
+// An open registry key of the 64-bit view, closed when the object goes away.
+class RegistryKey {
+ public:
+  static base::Result<RegistryKey> open(RegistryRoot root, const std::string& subkey,
+                                        RegistryAccess access);
+  // Opens the key with full access, creating it and any missing parents.
+  static base::Result<RegistryKey> create(RegistryRoot root, const std::string& subkey);
+
+  RegistryKey(RegistryKey&& other) noexcept;
+  RegistryKey& operator=(RegistryKey&& other) noexcept;
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+  ~RegistryKey();
+
+  // A REG_SZ or REG_EXPAND_SZ value as stored, environment references left unexpanded; the
+  // text ends at the first NUL.
+  base::Result<std::string> readString(const std::string& name) const;
+  // A REG_DWORD (exactly 4 bytes) or REG_QWORD (exactly 8 bytes) value.
+  base::Result<std::uint64_t> readInteger(const std::string& name) const;
+  // A REG_MULTI_SZ value: its strings in order; an empty value gives none.
+  base::Result<std::vector<std::string>> readStrings(const std::string& name) const;
+
+  base::Status setString(const std::string& name, const std::string& value);
+  base::Status setExpandString(const std::string& name, const std::string& value);
+  base::Status setDWord(const std::string& name, std::uint32_t value);
+  base::Status setQWord(const std::string& name, std::uint64_t value);
+  base::Status setStrings(const std::string& name, const std::vector<std::string>& values);
+  base::Status setBinary(const std::string& name, const std::string& bytes);
+  base::Status deleteValue(const std::string& name);
+
+ private:
+  using NativeHandle = void*;  // HKEY
+  RegistryKey(std::string path, NativeHandle handle) : path_(std::move(path)), handle_(handle) {}
+
+  std::string path_;  // for error texts: "HKLM\SOFTWARE\..."
+  NativeHandle handle_ = nullptr;
+};
+
+// Deletes the key with all its subkeys and values.
+base::Status deleteRegistryTree(RegistryRoot root, const std::string& subkey);
+
+}  // namespace tarnview::platform
