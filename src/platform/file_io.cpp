@@ -30,6 +30,11 @@ base::Status writeFile(const std::string& path, std::string_view bytes, unsigned
   return writeWhole(path, bytes, permissions, false);
 }
 
+base::Status writeFileDurable(const std::string& path, std::string_view bytes,
+                              unsigned permissions) {
+  return writeWhole(path, bytes, permissions, true);
+}
+
 base::Status writeFileAtomic(const std::string& path, std::string_view bytes,
                              unsigned permissions) {
   const std::string temporary = path + ".tmp";

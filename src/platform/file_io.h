@@ -12,6 +12,10 @@ base::Result<std::string> readFile(const std::string& path);
 // Creates the file or empties it in place, writes the bytes and gives it the permissions (Unix
 // mode bits, also when it existed before with others).
 base::Status writeFile(const std::string& path, std::string_view bytes, unsigned permissions);
+// writeFile that returns only once the bytes are on the storage device, for files that are
+// renamed into place later.
+base::Status writeFileDurable(const std::string& path, std::string_view bytes,
+                              unsigned permissions);
 
 // Writes the bytes to path + ".tmp" and renames that over `path`, so that readers see the old
 // file or the new one, never part of one. On failure the temporary file is removed and the old

@@ -1,0 +1,93 @@
+#include "rules/rule_store.h"
+
+#include <sodium.h>
+
+#include <array>
+
+#include "platform/file_io.h"
+#include "platform/files.h"
+#include "platform/path_join.h"
+#include "rules/pack_decode.h"
+
+namespace tarnview::rules {
+namespace {
+
+// Set by the build (TARNVIEW_RULES_PUBKEY); an empty key decodes to nothing usable, so a build
+// without one trusts no downloaded pack.
+constexpr std::string_view kRulesPublicKeyHex = TARNVIEW_RULES_PUBKEY;
+
+constexpr unsigned kCacheFileMode = 0600;
+
+std::string_view trimSpace(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+bool sodiumReady() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+}  // namespace
+
+base::Status verifyWithKey(std::string_view publicKeyHex, std::string_view packText,
+                           std::string_view signature) {
+  if (!sodiumReady()) return base::fail("libsodium initialisation failed");
+  std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> key{};
+  std::size_t keyLength = 0;
+  // Without an end pointer both decoders refuse text they cannot consume completely.
+  if (sodium_hex2bin(key.data(), key.size(), publicKeyHex.data(), publicKeyHex.size(), nullptr,
+                     &keyLength, nullptr) != 0 ||
+      keyLength != key.size()) {
+    return base::fail("embedded rules public key invalid");
+  }
+  const std::string_view base64 = trimSpace(signature);
+  std::array<unsigned char, crypto_sign_BYTES> sig{};
+  std::size_t sigLength = 0;
+  if (sodium_base642bin(sig.data(), sig.size(), base64.data(), base64.size(), "\r\n", &sigLength,
+                        nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      sigLength != sig.size()) {
+    return base::fail("rule pack signature malformed");
+  }
+  const auto* message = reinterpret_cast<const unsigned char*>(packText.data());
+  if (crypto_sign_verify_detached(sig.data(), message, packText.size(), key.data()) != 0) {
+    return base::fail("rule pack signature invalid");
+  }
+  return {};
+}
+
+base::Status Verify(std::string_view packText, std::string_view signature) {
+  return verifyWithKey(kRulesPublicKeyHex, packText, signature);
+}
+
+base::Status Save(const std::string& stateDir, std::string_view packText,
+                  std::string_view signature) {
+  if (base::Status verified = Verify(packText, signature); !verified) return verified;
+  if (base::Result<Pack> pack = parse(packText); !pack) return base::fail(std::move(pack.error()));
+  const std::string packPath = platform::joinPath(stateDir, kRulesFileName);
+  const std::string temporary = packPath + ".tmp";
+  const std::string signatureText = std::string(trimSpace(signature)) + "\n";
+  // A pack that cannot be written completely leaves the cached pair as it was.
+  base::Status status = platform::writeFileDurable(temporary, packText, kCacheFileMode);
+  if (status) {
+    status = platform::writeFileDurable(platform::joinPath(stateDir, kSignatureFileName),
+                                        signatureText, kCacheFileMode);
+  }
+  if (status) status = platform::renameReplacing(temporary, packPath);
+  return status;
+}
+
+LoadedPack Load(const std::string& stateDir) {
+  base::Result<std::string> packText =
+      platform::readFile(platform::joinPath(stateDir, kRulesFileName));
+  base::Result<std::string> signature =
+      platform::readFile(platform::joinPath(stateDir, kSignatureFileName));
+  if (packText && signature && Verify(*packText, *signature)) {
+    if (base::Result<Pack> pack = parse(*packText)) return {std::move(*pack), "cache"};
+  }
+  return {Embedded(), "embedded"};
+}
+
+}  // namespace tarnview::rules
