@@ -88,13 +88,17 @@ def signing_string(timestamp, method, path, body):
     return b"\n".join([timestamp.encode(), method.encode(), path, digest.encode()])
 
 
-def verify_request(public_key, headers, method, path, body, now):
-    """None when the request carries a fresh signature by public_key over exactly these bytes;
-    otherwise the reason it is refused. headers is an email.message.Message-like mapping."""
+def verify_request(device_key, headers, method, path, body, now):
+    """None when the request carries a fresh signature over exactly these bytes by the key that
+    device_key(device id) gives; otherwise the reason it is refused. headers is an
+    email.message.Message-like mapping."""
     for name in SIGNED_HEADERS:
         values = headers.get_all(name) or []
         if len(values) != 1:
             return f"{name} header missing" if not values else f"{name} header repeated"
+    public_key = device_key(headers.get("X-Device-Id"))
+    if public_key is None:
+        return "unknown device"
     timestamp = headers.get("X-Timestamp")
     if not re.fullmatch(r"0|[1-9][0-9]{0,18}", timestamp):
         return "malformed timestamp"

@@ -35,6 +35,7 @@ TRICKLE_BYTES = 400  # at one byte per TRICKLE_INTERVAL_SECONDS: 40 s, past the 
 TRICKLE_INTERVAL_SECONDS = 0.1
 WRITE_CHUNK = 64 * 1024
 LOGGED_HEADERS = ("User-Agent", "Content-Type", "Content-Length") + protocol.SIGNED_HEADERS
+NOT_FROM_LOOPBACK = protocol.text_answer(403, "control is for loopback clients only")
 
 
 def token_prefix(token):
@@ -131,9 +132,8 @@ class ConsoleHandler(http.server.BaseHTTPRequestHandler):
 
     def signed(self, path, body, entry):
         state = self.server.state
-        key = state.device_key(self.headers.get("X-Device-Id", ""))
-        reason = "unknown device" if key is None else protocol.verify_request(
-            key, self.headers, self.command, path, body, time.time())
+        reason = protocol.verify_request(
+            state.device_key, self.headers, self.command, path, body, time.time())
         entry["verification"] = reason or "ok"
         try:
             entry["body"] = json.loads(body)
@@ -180,17 +180,20 @@ class ConsoleHandler(http.server.BaseHTTPRequestHandler):
         return answer, mode
 
     def control(self, _path, body, _entry):
-        if not ipaddress.ip_address(self.client_address[0]).is_loopback:
-            return protocol.text_answer(403, "control is for loopback clients only")
+        if not self.from_loopback():
+            return NOT_FROM_LOOPBACK
         try:
             return protocol.json_answer(200, self.server.state.apply_control(json.loads(body)))
         except ValueError as e:
             return protocol.json_answer(400, {"error": str(e)})
 
     def control_log(self, _path, _body, _entry):
-        if not ipaddress.ip_address(self.client_address[0]).is_loopback:
-            return protocol.text_answer(403, "control is for loopback clients only")
+        if not self.from_loopback():
+            return NOT_FROM_LOOPBACK
         return protocol.json_answer(200, {"entries": self.server.state.entries()})
+
+    def from_loopback(self):
+        return ipaddress.ip_address(self.client_address[0]).is_loopback
 
     def not_found(self, _path, _body, _entry):
         return protocol.text_answer(404, "not found")

@@ -203,6 +203,8 @@ class SignedRequestTest(ConsoleCase):
             ("unknown device", body, headers(**{"X-Device-Id": "dev_nobody"}), "unknown device"),
             ("no timestamp", body, {k: v for k, v in headers().items() if k != "X-Timestamp"},
              "X-Timestamp header missing"),
+            ("no device id", body, {k: v for k, v in headers().items() if k != "X-Device-Id"},
+             "X-Device-Id header missing"),
         ]
         for name, sent_body, sent_headers, reason in cases:
             with self.subTest(name):
