@@ -382,8 +382,14 @@ class CommandLineTest(unittest.TestCase):
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.addCleanup(process.stdout.close)
         self.addCleanup(process.stderr.close)
-        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.addCleanup(self.end, process)
         return process
+
+    @staticmethod
+    def end(process):
+        if process.poll() is None:
+            process.kill()
+            process.wait(timeout=10)
 
     def test_prints_the_base_url_first_and_stops_on_sigterm(self):
         process = self.spawn("--base-path", "/t1", "--any-token")
