@@ -6,7 +6,7 @@
 
 #include "platform/file_io.h"
 #include "platform/files.h"
-#include "platform/path_join.h"
+#include "platform/path.h"
 #include "rules/pack_decode.h"
 
 namespace tarnview::rules {
