@@ -6,12 +6,7 @@ namespace tarnview::collectors {
 namespace {
 
 MagicRule rootsRule(std::vector<std::string> roots, int64_t depth) {
-  MagicRule rule;
-  rule.ID = "r";
-  rule.MagicHex = "47475546";
-  rule.Roots = std::move(roots);
-  rule.MaxDepth = depth;
-  return rule;
+  return MagicRule{"r", "47475546", 0, {}, 100, std::move(roots), depth};
 }
 
 std::string describe(const std::vector<WalkRoot>& roots) {

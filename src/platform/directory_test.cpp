@@ -14,12 +14,14 @@ std::string describe(DirectoryListing listing) {
   listing.sortByName();
   std::string text;
   for (const auto& entry : listing.entries()) {
-    text +=
-        std::string(listing.name(entry)) + ":" + std::to_string(static_cast<int>(entry.info.kind));
+    text += listing.name(entry);
+    text += ':';
+    text += std::to_string(static_cast<int>(entry.info.kind));
     if (entry.detailed && entry.info.kind == FileKind::Regular) {
-      text += ":" + std::to_string(entry.info.size);
+      text += ':';
+      text += std::to_string(entry.info.size);
     }
-    text += " ";
+    text += ' ';
   }
   return text;
 }
