@@ -55,27 +55,19 @@ void matchInDirectory(const std::string& dir, std::string_view pattern,
   }
 }
 
-// The file system resolves the elements before the first wildcard (ignoring letter case where
-// it does); from there on names are matched against directory listings.
+// `pattern` holds a wildcard. The file system resolves the elements before the first one
+// (ignoring letter case where it does); from there on names are matched against listings.
 std::vector<std::string> globLevels(const std::string& pattern, const platform::PathStyle& style) {
-  if (!hasGlobWildcard(pattern)) {
-    if (!platform::statNoFollow(pattern)) return {};
-    return {pattern};
-  }
   std::size_t split = pattern.size();
   while (split > 0 && !isSeparator(pattern[split - 1], style)) --split;
   if (split == 0 && hasDrive(pattern, style)) split = 2;  // "C:*" lists the drive's directory
   const std::string dir = globDirectory(std::string_view(pattern).substr(0, split), style);
   const std::string_view file = std::string_view(pattern).substr(split);
+  // The directory part is shorter than the pattern, so this ends.
+  const std::vector<std::string> parents =
+      hasGlobWildcard(dir) ? globLevels(dir, style) : std::vector<std::string>{dir};
   std::vector<std::string> matches;
-  if (!hasGlobWildcard(dir)) {
-    matchInDirectory(dir, file, style, matches);
-    return matches;
-  }
-  if (dir == pattern) return {};
-  for (const std::string& parent : globLevels(dir, style)) {
-    matchInDirectory(parent, file, style, matches);
-  }
+  for (const std::string& parent : parents) matchInDirectory(parent, file, style, matches);
   return matches;
 }
 

@@ -1,6 +1,8 @@
 #include "collectors/magic_walk.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <unordered_set>
 
 #include "base/unicode.h"
