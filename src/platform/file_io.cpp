@@ -26,6 +26,12 @@ base::Result<std::string> readFile(const std::string& path) {
   return file->readAll();
 }
 
+base::Result<std::string> readFilePrefix(const std::string& path, std::size_t limit) {
+  auto file = File::open(path, OpenMode::Read);
+  if (!file) return base::fail(file.error());
+  return file->readUpTo(limit);
+}
+
 base::Status writeFile(const std::string& path, std::string_view bytes, unsigned permissions) {
   return writeWhole(path, bytes, permissions, false);
 }

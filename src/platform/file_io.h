@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,8 @@
 namespace tarnview::platform {
 
 base::Result<std::string> readFile(const std::string& path);
+// At most the first `limit` bytes of the file.
+base::Result<std::string> readFilePrefix(const std::string& path, std::size_t limit);
 
 // Creates the file or empties it in place, writes the bytes and gives it the permissions (Unix
 // mode bits, also when it existed before with others).

@@ -34,6 +34,8 @@ class File {
   base::Status writeAll(std::string_view bytes);
   // Reads from the current position to the end.
   base::Result<std::string> readAll();
+  // Reads from the current position until `limit` bytes or the end, whichever comes first.
+  base::Result<std::string> readUpTo(std::size_t limit);
   base::Status setPermissions(unsigned permissions);
   // Returns once the contents are on the storage device.
   base::Status sync();

@@ -61,6 +61,22 @@ base::Result<std::string> File::readAll() {
   }
 }
 
+base::Result<std::string> File::readUpTo(std::size_t limit) {
+  std::string out(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    const ssize_t n = ::read(static_cast<int>(handle_), out.data() + got, limit - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return base::fail(errnoError("read " + path_, errno));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return out;
+}
+
 base::Status File::setPermissions(unsigned permissions) {
   if (::fchmod(static_cast<int>(handle_), static_cast<mode_t>(permissions)) != 0) {
     return base::fail(errnoError("chmod " + path_, errno));

@@ -78,6 +78,22 @@ base::Result<std::string> File::readAll() {
   }
 }
 
+base::Result<std::string> File::readUpTo(std::size_t limit) {
+  std::string out(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(limit - got, 1u << 30));
+    DWORD n = 0;
+    if (!ReadFile(nativeOf(handle_), out.data() + got, chunk, &n, nullptr)) {
+      return base::fail(win32Error("read " + path_, GetLastError()));
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  out.resize(got);
+  return out;
+}
+
 base::Status File::setPermissions(unsigned permissions) {
   FILE_BASIC_INFO info{};
   if (!GetFileInformationByHandleEx(nativeOf(handle_), FileBasicInfo, &info, sizeof info)) {

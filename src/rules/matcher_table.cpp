@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "rules/file_system_matchers.h"
+
 namespace tarnview::rules {
 namespace {
 
@@ -11,10 +13,10 @@ namespace {
 constexpr std::array<std::pair<std::string_view, Matcher>, 13> kMatchers{{
     {"process", nullptr},
     {"http", nullptr},
-    {"path", nullptr},
-    {"dir_nonempty", nullptr},
+    {"path", matchPath},
+    {"dir_nonempty", matchDirNonEmpty},
     {"file_magic", nullptr},
-    {"file_contains", nullptr},
+    {"file_contains", matchFileContains},
     {"pypkg", nullptr},
     {"npm_global", nullptr},
     {"loaded_lib", nullptr},

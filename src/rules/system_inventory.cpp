@@ -1,6 +1,7 @@
 #include "rules/system_inventory.h"
 
 #include "collectors/listeners.h"
+#include "collectors/magic_walk.h"
 
 namespace tarnview::rules {
 
@@ -12,11 +13,12 @@ std::vector<collectors::Listener> SystemInventory::listeners() {
   return collectors::CollectListeners();
 }
 
-MagicWalkOutcome SystemInventory::walkMagic(const std::vector<collectors::MagicRule>&,
-                                            const std::vector<std::string>&,
-                                            const std::vector<std::string>&,
-                                            std::chrono::nanoseconds) {
-  return {};
+MagicWalkOutcome SystemInventory::walkMagic(const std::vector<collectors::MagicRule>& rules,
+                                            const std::vector<std::string>& homes,
+                                            const std::vector<std::string>& excludePaths,
+                                            std::chrono::nanoseconds budget) {
+  collectors::MagicWalkResult walk = collectors::WalkMagic(rules, homes, excludePaths, budget);
+  return {std::move(walk.hits), walk.stats};
 }
 
 }  // namespace tarnview::rules

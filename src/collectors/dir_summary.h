@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarnview::collectors {
+
+struct DirTotals {
+  int64_t Files = 0;
+  int64_t Bytes = 0;
+};
+
+// Counts the regular files below `root` that are not cloud placeholders and adds up their
+// sizes, depth-first in name order, without following links, until `fileLimit` files are
+// counted. With a non-empty `prefix`, directories directly in the root whose names do not
+// begin with it (letter case counts) are not entered.
+DirTotals DirSummary(const std::string& root, const std::string& prefix, int64_t fileLimit);
+
+}  // namespace tarnview::collectors

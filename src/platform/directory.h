@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace tarnview::platform {
+
+// Links are their own kind: on Windows that covers symbolic links, junctions and the other
+// reparse points that stand for another name.
+enum class FileKind { Directory, Regular, Link, Other };
+
+struct FileInfo {
+  FileKind kind = FileKind::Other;
+  int64_t size = 0;
+  uint32_t attributes = 0;  // Windows file attributes; always 0 elsewhere
+};
+
+// The metadata of the path itself: a link is reported as a link, never followed.
+base::Result<FileInfo> statNoFollow(const std::string& path);
+
+// The entries of one directory without "." and "..", their names kept in one buffer so that
+// listing a large tree costs few allocations.
+class DirectoryListing {
+ public:
+  struct Entry {
+    std::size_t nameOffset = 0;
+    std::size_t nameLength = 0;
+    // `kind` is always known; the rest of `info` only when `detailed` (Windows listings carry
+    // sizes and attributes; elsewhere they cost a stat per entry).
+    FileInfo info;
+    bool detailed = false;
+  };
+
+  void add(std::string_view name, const FileInfo& info, bool detailed);
+  std::string_view name(const Entry& entry) const {
+    return std::string_view(names_).substr(entry.nameOffset, entry.nameLength);
+  }
+  const std::vector<Entry>& entries() const { return entries_; }
+  // Byte order of the names.
+  void sortByName();
+
+  // False when reading failed part-way; the entries read until then are kept.
+  bool complete() const { return complete_; }
+  void markIncomplete() { complete_ = false; }
+
+ private:
+  std::string names_;
+  std::vector<Entry> entries_;
+  bool complete_ = true;
+};
+
+// Follows a link at `path` itself. Fails when the directory cannot be opened.
+base::Result<DirectoryListing> listDirectory(const std::string& path);
+
+}  // namespace tarnview::platform

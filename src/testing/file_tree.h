@@ -1,0 +1,67 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "platform/path_style.h"
+#include "testing/temp_dir.h"
+
+namespace tarnview::testing {
+
+// Builds fixture trees inside a TempDir. Relative paths are written with "/" and turned into
+// the system's own spelling, so expected paths read the same on every build.
+class FileTree {
+ public:
+  explicit FileTree(const TempDir& temp) : temp_(temp) {}
+
+  // The full path of `relative`, with the system's separators.
+  std::string path(std::string relative = "") const {
+    std::string full = temp_.path();
+    if (relative.empty()) return full;
+    std::replace(relative.begin(), relative.end(), '/', platform::nativePathStyle().separator);
+    return full + platform::nativePathStyle().separator + relative;
+  }
+
+  void dir(const std::string& relative) const {
+    std::filesystem::create_directories(TempDir::utf8Path(path(relative)));
+  }
+
+  void file(const std::string& relative, std::string_view bytes = "") const {
+    const auto full = TempDir::utf8Path(path(relative));
+    std::filesystem::create_directories(full.parent_path());
+    std::ofstream(full, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // A file of `size` bytes that begins with `head`; the rest is a hole, so that the large
+  // files of model fixtures cost no disk space.
+  void sparseFile(const std::string& relative, std::string_view head, std::uintmax_t size) const {
+    file(relative, head);
+    std::filesystem::resize_file(TempDir::utf8Path(path(relative)), size);
+  }
+
+  // False where the system refuses links (Windows without the privilege).
+  bool link(const std::string& target, const std::string& relative) const {
+    std::error_code error;
+    const auto from = TempDir::utf8Path(path(target));
+    const auto at = TempDir::utf8Path(path(relative));
+    if (std::filesystem::is_directory(from)) {
+      std::filesystem::create_directory_symlink(from, at, error);
+    } else {
+      std::filesystem::create_symlink(from, at, error);
+    }
+    return !error;
+  }
+
+ private:
+  const TempDir& temp_;
+};
+
+inline constexpr std::uintmax_t kMiB = 1024 * 1024;
+
+}  // namespace tarnview::testing
