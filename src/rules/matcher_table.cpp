@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "rules/http_matcher.h"
+
 namespace tarnview::rules {
 namespace {
 
@@ -10,7 +12,10 @@ namespace {
 // is handled outside the rule loop ("file_magic") or this build has no matcher for it yet.
 constexpr std::array<std::pair<std::string_view, Matcher>, 13> kMatchers{{
     {"process", nullptr},
-    {"http", nullptr},
+    {"http",
+     [](const Match& match, Inventory& inventory) {
+       return MatchOutcome{matchHTTP(inventory.listeners(), inventory.prober(), match), ""};
+     }},
     {"path", nullptr},
     {"dir_nonempty", nullptr},
     {"file_magic", nullptr},
