@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/env.h"
+#include "testsupport/gzip_fixtures.h"
 #include "testsupport/loopback_http_server.h"
 
 namespace tarnview::platform {
@@ -19,24 +20,6 @@ using ::testing::StartsWith;
 using testsupport::httpAnswer;
 using testsupport::LoopbackHttpServer;
 using testsupport::LoopbackSocket;
-using namespace std::string_literals;
-
-// gzip of {"object": "list", "data": [{"id": "gz-model"}]}, made with Python's gzip module.
-constexpr unsigned char kGzipModels[] = {
-    0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xab, 0x56, 0xca, 0x4f, 0xca, 0x4a,
-    0x4d, 0x2e, 0x51, 0xb2, 0x52, 0x50, 0xca, 0xc9, 0x2c, 0x2e, 0x51, 0xd2, 0x51, 0x50, 0x4a, 0x49,
-    0x2c, 0x49, 0x04, 0xf2, 0xa3, 0xab, 0x95, 0x32, 0x53, 0x40, 0xe2, 0xe9, 0x55, 0xba, 0xb9, 0xf9,
-    0x29, 0xa9, 0x39, 0x4a, 0xb5, 0xb1, 0xb5, 0x00, 0x45, 0xac, 0x92, 0x51, 0x30, 0x00, 0x00, 0x00};
-
-// gzip of 100,000 letters "a": 133 bytes on the wire, far more than the body limit decoded.
-std::string gzipOfManyLetters() {
-  std::string bytes =
-      "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xed\xc1\x31\x01\x00\x00\x00\xc2"
-      "\xa0\xac\xeb\x5f\xc2\x1a\x1e\x40\x01"s;
-  bytes.append(94, '\0');
-  bytes += "\xaf\x06\x87\xfa\xe2\x1b\xa0\x86\x01\x00"s;
-  return bytes;
-}
 
 std::unique_ptr<LoopbackHttpServer> serve(LoopbackHttpServer::Responder responder) {
   auto server = LoopbackHttpServer::start(std::move(responder));
@@ -107,11 +90,10 @@ TEST(HttpClient, BodyStopsAtTheLimitAfterGzipDecoding) {
   const std::string large(100000, 'x');
   const Case cases[] = {
       {"plain, larger than the limit", httpAnswer(200, large), large.substr(0, 65536)},
-      {"gzip",
-       httpAnswer(200, std::string(std::begin(kGzipModels), std::end(kGzipModels)), gzipHeader),
+      {"gzip", httpAnswer(200, testsupport::kGzipModels, gzipHeader),
        R"({"object": "list", "data": [{"id": "gz-model"}]})"},
-      {"gzip, larger than the limit once decoded", httpAnswer(200, gzipOfManyLetters(), gzipHeader),
-       std::string(65536, 'a')},
+      {"gzip, larger than the limit once decoded",
+       httpAnswer(200, testsupport::kGzipManyLetters, gzipHeader), std::string(65536, 'a')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "base/gunzip.h"
+#include "base/quote.h"
+#include "base/url.h"
 #include "platform/http_client.h"
 #include "platform/utf16_windows.h"
 #include "platform/win32_error_windows.h"
@@ -18,6 +21,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr DWORD kReadChunk = 16384;
+// Compressed bytes read beyond the body limit when gzip is decoded here: enough for the
+// header and the block overhead of data that does not compress.
+constexpr std::size_t kGzipOverhead = 65536;
 
 // Owns a WinHTTP session, connection or request handle and closes it once.
 class InternetHandle {
@@ -44,6 +50,11 @@ class InternetHandle {
   HINTERNET handle_;
 };
 
+// The WinHTTP error code behind a failure.
+struct WinHttpCode {
+  DWORD code;
+};
+
 // WinHTTP's error texts live in winhttp.dll, not in the system's message table.
 base::Error winhttpError(std::string_view context, DWORD code) {
   wchar_t* buffer = nullptr;
@@ -55,37 +66,46 @@ base::Error winhttpError(std::string_view context, DWORD code) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();
   }
-  if (text.empty()) return win32Error(context, code);
-  return base::Error(std::string(context) + ": " + text);
+  base::Error error =
+      text.empty() ? win32Error(context, code) : base::Error(std::string(context) + ": " + text);
+  return std::move(error).withPayload(WinHttpCode{code});
 }
 
 base::Error lastError(std::string_view context) { return winhttpError(context, GetLastError()); }
 
 struct Target {
-  std::wstring host;
+  std::wstring host;  // an IPv6 literal without its brackets
+  bool ipv6Literal = false;
   INTERNET_PORT port = 0;
   std::wstring pathAndQuery;
   bool secure = false;
 };
 
-base::Result<Target> crackUrl(const std::string& url) {
-  const std::wstring wide = toUtf16(url);
-  URL_COMPONENTS parts{};
-  parts.dwStructSize = sizeof parts;
-  parts.dwHostNameLength = static_cast<DWORD>(-1);
-  parts.dwUrlPathLength = static_cast<DWORD>(-1);
-  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(wide.c_str(), 0, 0, &parts)) {
-    return base::fail(lastError("parse url " + url));
+// Parsed here rather than by WinHttpCrackUrl, which in Wine cannot read IPv6 literals.
+base::Result<Target> targetOf(const std::string& text) {
+  base::Result<base::URL> url = base::URL::parse(text);
+  if (!url) return std::unexpected(url.error());
+  if (url->scheme != "http" && url->scheme != "https") {
+    return base::fail("unsupported protocol scheme " + base::quote(url->scheme) + " in " + text);
   }
   Target target;
-  target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
-  target.port = parts.nPort;
-  target.pathAndQuery.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-  std::wstring extra(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-  target.pathAndQuery += extra.substr(0, extra.find(L'#'));  // fragments stay with the client
-  if (target.pathAndQuery.empty()) target.pathAndQuery = L"/";
-  target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  target.secure = url->scheme == "https";
+  const std::string hostname = url->hostname();
+  target.host = toUtf16(hostname);
+  target.ipv6Literal = hostname.find(':') != std::string::npos;
+  const std::string port = url->port();
+  const unsigned long number = port.empty() ? (target.secure ? 443 : 80) : std::stoul(port);
+  if (hostname.empty() || number == 0 || number > 65535) {
+    return base::fail("invalid host or port in " + text);
+  }
+  target.port = static_cast<INTERNET_PORT>(number);
+  std::string pathAndQuery = url->escapedPath();
+  if (pathAndQuery.empty()) pathAndQuery.push_back('/');
+  if (url->forceQuery || !url->rawQuery.empty()) {
+    pathAndQuery += '?';
+    pathAndQuery += url->rawQuery;
+  }
+  target.pathAndQuery = toUtf16(pathAndQuery);
   return target;
 }
 
@@ -98,36 +118,44 @@ bool setDword(HINTERNET handle, DWORD option, DWORD value) {
   return WinHttpSetOption(handle, option, &value, sizeof value) != FALSE;
 }
 
-base::Status configure(HINTERNET request, const HttpRequest& spec) {
+// A request WinHTTP has set up, and whether a gzip body is left for this code to decode.
+struct OpenedRequest {
+  InternetHandle handle;
+  bool decodeGzipHere = false;
+};
+
+base::Result<bool> configure(HINTERNET request, const HttpRequest& spec) {
   DWORD disabled = WINHTTP_DISABLE_KEEP_ALIVE;
   if (!spec.followRedirects) disabled |= WINHTTP_DISABLE_REDIRECTS;
   if (!setDword(request, WINHTTP_OPTION_DISABLE_FEATURE, disabled)) {
     return base::fail(lastError("disable keep-alive and redirects"));
   }
-  if (spec.acceptGzip &&
-      !setDword(request, WINHTTP_OPTION_DECOMPRESSION, WINHTTP_DECOMPRESSION_FLAG_GZIP)) {
-    return base::fail(lastError("enable gzip decoding"));
-  }
   std::wstring headers;
   for (const HttpHeader& header : spec.headers) {
     headers += toUtf16(header.name + ": " + header.value + "\r\n");
   }
+  // WinHTTP decodes gzip itself from Windows 8.1 on; where it cannot (older systems, Wine),
+  // the request asks for gzip and the body is decoded here.
+  const bool decodeGzipHere = spec.acceptGzip && !setDword(request, WINHTTP_OPTION_DECOMPRESSION,
+                                                           WINHTTP_DECOMPRESSION_FLAG_GZIP);
+  if (decodeGzipHere) headers += L"Accept-Encoding: gzip\r\n";
   if (!headers.empty() &&
       !WinHttpAddRequestHeaders(request, headers.c_str(), static_cast<DWORD>(headers.size()),
                                 WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
     return base::fail(lastError("add request headers"));
   }
-  return {};
+  return decodeGzipHere;
 }
 
-base::Result<InternetHandle> openRequest(HINTERNET connection, const HttpRequest& spec,
-                                         const Target& target) {
+base::Result<OpenedRequest> openRequest(HINTERNET connection, const HttpRequest& spec,
+                                        const Target& target) {
   InternetHandle request(WinHttpOpenRequest(
       connection, toUtf16(spec.method).c_str(), target.pathAndQuery.c_str(), nullptr,
       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, target.secure ? WINHTTP_FLAG_SECURE : 0));
   if (!request) return base::fail(lastError("open request"));
-  if (base::Status s = configure(request.get(), spec); !s) return std::unexpected(s.error());
-  return request;
+  base::Result<bool> decodeGzipHere = configure(request.get(), spec);
+  if (!decodeGzipHere) return std::unexpected(decodeGzipHere.error());
+  return OpenedRequest{std::move(request), *decodeGzipHere};
 }
 
 milliseconds remaining(Clock::time_point deadline) {
@@ -135,10 +163,10 @@ milliseconds remaining(Clock::time_point deadline) {
 }
 
 // Reads until the end, the limit or the deadline; a failure only ends the body.
-std::string readBody(HINTERNET request, const HttpRequest& spec,
+std::string readBody(HINTERNET request, std::size_t limit,
                      std::optional<Clock::time_point> deadline) {
   std::string body;
-  while (body.size() < spec.bodyLimit) {
+  while (body.size() < limit) {
     if (deadline) {
       const milliseconds left = remaining(*deadline);
       if (left.count() <= 0 ||
@@ -146,9 +174,12 @@ std::string readBody(HINTERNET request, const HttpRequest& spec,
         break;
       }
     }
+    // Waits for some data only, where a read would wait for all it asked for.
+    DWORD available = 0;
+    if (!WinHttpQueryDataAvailable(request, &available) || available == 0) break;
     char chunk[kReadChunk];
     const DWORD wanted =
-        static_cast<DWORD>(std::min<std::size_t>(sizeof chunk, spec.bodyLimit - body.size()));
+        static_cast<DWORD>(std::min<std::size_t>({sizeof chunk, available, limit - body.size()}));
     DWORD got = 0;
     if (!WinHttpReadData(request, chunk, wanted, &got) || got == 0) break;
     body.append(chunk, got);
@@ -156,49 +187,97 @@ std::string readBody(HINTERNET request, const HttpRequest& spec,
   return body;
 }
 
+bool isGzipEncoded(HINTERNET request) {
+  wchar_t encoding[64] = {};
+  DWORD size = sizeof encoding;
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_ENCODING, WINHTTP_HEADER_NAME_BY_INDEX,
+                           encoding, &size, WINHTTP_NO_HEADER_INDEX)) {
+    return false;
+  }
+  return CompareStringOrdinal(encoding, -1, L"gzip", -1, TRUE) == CSTR_EQUAL;
+}
+
+struct Limits {
+  std::optional<Clock::time_point> deadline;
+  milliseconds headerWait;
+};
+
+HttpResponse readResponse(const OpenedRequest& request, DWORD status, const HttpRequest& spec,
+                          const Limits& limits) {
+  HttpResponse response{static_cast<int>(status), {}};
+  HINTERNET handle = request.handle.get();
+  if (request.decodeGzipHere && isGzipEncoded(handle)) {
+    response.body = base::gunzip(readBody(handle, spec.bodyLimit + kGzipOverhead, limits.deadline),
+                                 spec.bodyLimit);
+  } else {
+    response.body = readBody(handle, spec.bodyLimit, limits.deadline);
+  }
+  return response;
+}
+
+// One request to the server named host, on a connection of its own.
+base::Result<HttpResponse> exchange(HINTERNET session, const std::wstring& host,
+                                    const Target& target, const HttpRequest& spec,
+                                    const Limits& limits) {
+  InternetHandle connection(WinHttpConnect(session, host.c_str(), target.port, 0));
+  if (!connection) return base::fail(lastError("connect to " + spec.url));
+  base::Result<OpenedRequest> request = openRequest(connection.get(), spec, target);
+  if (!request) return std::unexpected(request.error());
+  HINTERNET handle = request->handle.get();
+  // The receive timeout alone does not bound the wait for the headers everywhere (Wine).
+  if (limits.headerWait.count() > 0 && !setDword(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
+                                                 timeoutMillis(limits.headerWait))) {
+    return base::fail(lastError("set response header timeout"));
+  }
+  const DWORD bodySize = static_cast<DWORD>(spec.body.size());
+  void* body = spec.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(spec.body.data());
+  if (!WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, bodySize, bodySize, 0)) {
+    return base::fail(lastError("send request"));
+  }
+  if (!WinHttpReceiveResponse(handle, nullptr)) return base::fail(lastError("receive response"));
+  DWORD status = 0;
+  DWORD statusSize = sizeof status;
+  if (!WinHttpQueryHeaders(handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize,
+                           WINHTTP_NO_HEADER_INDEX)) {
+    return base::fail(lastError("read response status"));
+  }
+  return readResponse(*request, status, spec, limits);
+}
+
+bool failedToResolve(const base::Error& error) {
+  const WinHttpCode* code = error.find<WinHttpCode>();
+  return code != nullptr && code->code == ERROR_WINHTTP_NAME_NOT_RESOLVED;
+}
+
 }  // namespace
 
 base::Result<HttpResponse> sendHttpRequest(const HttpRequest& spec) {
-  const Clock::time_point start = Clock::now();
-  std::optional<Clock::time_point> deadline;
-  if (spec.totalTimeout.count() > 0) deadline = start + spec.totalTimeout;
-
-  base::Result<Target> target = crackUrl(spec.url);
+  Limits limits{std::nullopt, spec.responseHeaderTimeout};
+  if (spec.totalTimeout.count() > 0) {
+    limits.deadline = Clock::now() + spec.totalTimeout;
+    if (limits.headerWait.count() == 0 || limits.headerWait > spec.totalTimeout) {
+      limits.headerWait = spec.totalTimeout;
+    }
+  }
+  base::Result<Target> target = targetOf(spec.url);
   if (!target) return std::unexpected(target.error());
   // ProxyMode::None is the only mode: the session never consults a proxy.
   InternetHandle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                      WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return base::fail(lastError("open http session"));
-  milliseconds headerWait = spec.responseHeaderTimeout;
-  if (deadline && (headerWait.count() == 0 || headerWait > spec.totalTimeout)) {
-    headerWait = spec.totalTimeout;
-  }
   if (!WinHttpSetTimeouts(session.get(), 0, timeoutMillis(spec.connectTimeout),
-                          timeoutMillis(spec.totalTimeout), timeoutMillis(headerWait))) {
+                          timeoutMillis(spec.totalTimeout), timeoutMillis(limits.headerWait))) {
     return base::fail(lastError("set http timeouts"));
   }
-  InternetHandle connection(WinHttpConnect(session.get(), target->host.c_str(), target->port, 0));
-  if (!connection) return base::fail(lastError("connect to " + spec.url));
-  base::Result<InternetHandle> request = openRequest(connection.get(), spec, *target);
-  if (!request) return std::unexpected(request.error());
-
-  const DWORD bodySize = static_cast<DWORD>(spec.body.size());
-  void* body = spec.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(spec.body.data());
-  if (!WinHttpSendRequest(request->get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, bodySize,
-                          bodySize, 0)) {
-    return base::fail(lastError("send request"));
+  const std::wstring& host = target->host;
+  // Windows takes an IPv6 literal in its brackets; Wine resolves it only without them.
+  base::Result<HttpResponse> response = exchange(
+      session.get(), target->ipv6Literal ? L"[" + host + L"]" : host, *target, spec, limits);
+  if (!response && target->ipv6Literal && failedToResolve(response.error())) {
+    response = exchange(session.get(), host, *target, spec, limits);
   }
-  if (!WinHttpReceiveResponse(request->get(), nullptr)) {
-    return base::fail(lastError("receive response"));
-  }
-  DWORD status = 0;
-  DWORD statusSize = sizeof status;
-  if (!WinHttpQueryHeaders(request->get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize,
-                           WINHTTP_NO_HEADER_INDEX)) {
-    return base::fail(lastError("read response status"));
-  }
-  return HttpResponse{static_cast<int>(status), readBody(request->get(), spec, deadline)};
+  return response;
 }
 
 }  // namespace tarnview::platform
