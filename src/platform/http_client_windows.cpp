@@ -124,20 +124,21 @@ struct OpenedRequest {
   bool decodeGzipHere = false;
 };
 
-base::Result<bool> configure(HINTERNET request, const HttpRequest& spec) {
+base::Result<bool> configure(HINTERNET request, const HttpRequest& httpRequest) {
   DWORD disabled = WINHTTP_DISABLE_KEEP_ALIVE;
-  if (!spec.followRedirects) disabled |= WINHTTP_DISABLE_REDIRECTS;
+  if (!httpRequest.followRedirects) disabled |= WINHTTP_DISABLE_REDIRECTS;
   if (!setDword(request, WINHTTP_OPTION_DISABLE_FEATURE, disabled)) {
     return base::fail(lastError("disable keep-alive and redirects"));
   }
   std::wstring headers;
-  for (const HttpHeader& header : spec.headers) {
+  for (const HttpHeader& header : httpRequest.headers) {
     headers += toUtf16(header.name + ": " + header.value + "\r\n");
   }
   // WinHTTP decodes gzip itself from Windows 8.1 on; where it cannot (older systems, Wine),
   // the request asks for gzip and the body is decoded here.
-  const bool decodeGzipHere = spec.acceptGzip && !setDword(request, WINHTTP_OPTION_DECOMPRESSION,
-                                                           WINHTTP_DECOMPRESSION_FLAG_GZIP);
+  const bool decodeGzipHere =
+      httpRequest.acceptGzip &&
+      !setDword(request, WINHTTP_OPTION_DECOMPRESSION, WINHTTP_DECOMPRESSION_FLAG_GZIP);
   if (decodeGzipHere) headers += L"Accept-Encoding: gzip\r\n";
   if (!headers.empty() &&
       !WinHttpAddRequestHeaders(request, headers.c_str(), static_cast<DWORD>(headers.size()),
@@ -147,13 +148,13 @@ base::Result<bool> configure(HINTERNET request, const HttpRequest& spec) {
   return decodeGzipHere;
 }
 
-base::Result<OpenedRequest> openRequest(HINTERNET connection, const HttpRequest& spec,
+base::Result<OpenedRequest> openRequest(HINTERNET connection, const HttpRequest& httpRequest,
                                         const Target& target) {
   InternetHandle request(WinHttpOpenRequest(
-      connection, toUtf16(spec.method).c_str(), target.pathAndQuery.c_str(), nullptr,
+      connection, toUtf16(httpRequest.method).c_str(), target.pathAndQuery.c_str(), nullptr,
       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, target.secure ? WINHTTP_FLAG_SECURE : 0));
   if (!request) return base::fail(lastError("open request"));
-  base::Result<bool> decodeGzipHere = configure(request.get(), spec);
+  base::Result<bool> decodeGzipHere = configure(request.get(), httpRequest);
   if (!decodeGzipHere) return std::unexpected(decodeGzipHere.error());
   return OpenedRequest{std::move(request), *decodeGzipHere};
 }
@@ -202,26 +203,27 @@ struct Limits {
   milliseconds headerWait;
 };
 
-HttpResponse readResponse(const OpenedRequest& request, DWORD status, const HttpRequest& spec,
-                          const Limits& limits) {
+HttpResponse readResponse(const OpenedRequest& request, DWORD status,
+                          const HttpRequest& httpRequest, const Limits& limits) {
   HttpResponse response{static_cast<int>(status), {}};
   HINTERNET handle = request.handle.get();
   if (request.decodeGzipHere && isGzipEncoded(handle)) {
-    response.body = base::gunzip(readBody(handle, spec.bodyLimit + kGzipOverhead, limits.deadline),
-                                 spec.bodyLimit);
+    response.body =
+        base::gunzip(readBody(handle, httpRequest.bodyLimit + kGzipOverhead, limits.deadline),
+                     httpRequest.bodyLimit);
   } else {
-    response.body = readBody(handle, spec.bodyLimit, limits.deadline);
+    response.body = readBody(handle, httpRequest.bodyLimit, limits.deadline);
   }
   return response;
 }
 
 // One request to the server named host, on a connection of its own.
 base::Result<HttpResponse> exchange(HINTERNET session, const std::wstring& host,
-                                    const Target& target, const HttpRequest& spec,
+                                    const Target& target, const HttpRequest& httpRequest,
                                     const Limits& limits) {
   InternetHandle connection(WinHttpConnect(session, host.c_str(), target.port, 0));
-  if (!connection) return base::fail(lastError("connect to " + spec.url));
-  base::Result<OpenedRequest> request = openRequest(connection.get(), spec, target);
+  if (!connection) return base::fail(lastError("connect to " + httpRequest.url));
+  base::Result<OpenedRequest> request = openRequest(connection.get(), httpRequest, target);
   if (!request) return std::unexpected(request.error());
   HINTERNET handle = request->handle.get();
   // The receive timeout alone does not bound the wait for the headers everywhere (Wine).
@@ -229,8 +231,9 @@ base::Result<HttpResponse> exchange(HINTERNET session, const std::wstring& host,
                                                  timeoutMillis(limits.headerWait))) {
     return base::fail(lastError("set response header timeout"));
   }
-  const DWORD bodySize = static_cast<DWORD>(spec.body.size());
-  void* body = spec.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(spec.body.data());
+  const DWORD bodySize = static_cast<DWORD>(httpRequest.body.size());
+  void* body = httpRequest.body.empty() ? WINHTTP_NO_REQUEST_DATA
+                                        : const_cast<char*>(httpRequest.body.data());
   if (!WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, bodySize, bodySize, 0)) {
     return base::fail(lastError("send request"));
   }
@@ -242,7 +245,7 @@ base::Result<HttpResponse> exchange(HINTERNET session, const std::wstring& host,
                            WINHTTP_NO_HEADER_INDEX)) {
     return base::fail(lastError("read response status"));
   }
-  return readResponse(*request, status, spec, limits);
+  return readResponse(*request, status, httpRequest, limits);
 }
 
 bool failedToResolve(const base::Error& error) {
@@ -252,30 +255,31 @@ bool failedToResolve(const base::Error& error) {
 
 }  // namespace
 
-base::Result<HttpResponse> sendHttpRequest(const HttpRequest& spec) {
-  Limits limits{std::nullopt, spec.responseHeaderTimeout};
-  if (spec.totalTimeout.count() > 0) {
-    limits.deadline = Clock::now() + spec.totalTimeout;
-    if (limits.headerWait.count() == 0 || limits.headerWait > spec.totalTimeout) {
-      limits.headerWait = spec.totalTimeout;
+base::Result<HttpResponse> sendHttpRequest(const HttpRequest& httpRequest) {
+  Limits limits{std::nullopt, httpRequest.responseHeaderTimeout};
+  if (httpRequest.totalTimeout.count() > 0) {
+    limits.deadline = Clock::now() + httpRequest.totalTimeout;
+    if (limits.headerWait.count() == 0 || limits.headerWait > httpRequest.totalTimeout) {
+      limits.headerWait = httpRequest.totalTimeout;
     }
   }
-  base::Result<Target> target = targetOf(spec.url);
+  base::Result<Target> target = targetOf(httpRequest.url);
   if (!target) return std::unexpected(target.error());
   // ProxyMode::None is the only mode: the session never consults a proxy.
   InternetHandle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                      WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return base::fail(lastError("open http session"));
-  if (!WinHttpSetTimeouts(session.get(), 0, timeoutMillis(spec.connectTimeout),
-                          timeoutMillis(spec.totalTimeout), timeoutMillis(limits.headerWait))) {
+  if (!WinHttpSetTimeouts(session.get(), 0, timeoutMillis(httpRequest.connectTimeout),
+                          timeoutMillis(httpRequest.totalTimeout),
+                          timeoutMillis(limits.headerWait))) {
     return base::fail(lastError("set http timeouts"));
   }
   const std::wstring& host = target->host;
   // Windows takes an IPv6 literal in its brackets; Wine resolves it only without them.
   base::Result<HttpResponse> response = exchange(
-      session.get(), target->ipv6Literal ? L"[" + host + L"]" : host, *target, spec, limits);
+      session.get(), target->ipv6Literal ? L"[" + host + L"]" : host, *target, httpRequest, limits);
   if (!response && target->ipv6Literal && failedToResolve(response.error())) {
-    response = exchange(session.get(), host, *target, spec, limits);
+    response = exchange(session.get(), host, *target, httpRequest, limits);
   }
   return response;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <string>
 #include <initializer_list>
+#include <string>
 
 // gzip data for tests, made with Python's gzip module (mtime 0).
 namespace tarnview::testsupport {
