@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,8 +8,9 @@
 
 namespace tarnview::rules {
 
-// The inventories of one evaluation. Processes and listeners are collected up front; the
-// costly ones are collected when the first rule that needs them asks, and then at most once.
+// The inventories of one evaluation. Processes and listeners are collected, and the HTTP
+// prober made, up front; the costly ones are collected when the first rule that needs them
+// asks, and then at most once.
 class Inventory {
  public:
   Inventory(InventorySource& source, std::vector<std::string> homes);
@@ -17,12 +19,15 @@ class Inventory {
   const std::vector<std::string>& homes() const { return homes_; }
   const std::vector<collectors::Process>& processes() const { return processes_; }
   const std::vector<collectors::Listener>& listeners() const { return listeners_; }
+  // Shared by every "http" rule of the evaluation, and by the threads each one probes from.
+  collectors::HTTPProber& prober() { return *prober_; }
 
  private:
   InventorySource& source_;
   std::vector<std::string> homes_;
   std::vector<collectors::Process> processes_;
   std::vector<collectors::Listener> listeners_;
+  std::unique_ptr<collectors::HTTPProber> prober_;
 };
 
 }  // namespace tarnview::rules

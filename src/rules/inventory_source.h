@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "collectors/http_prober.h"
 #include "collectors/listener.h"
 #include "collectors/magic_walk_types.h"
 #include "collectors/process.h"
@@ -26,6 +28,10 @@ class InventorySource {
                                      const std::vector<std::string>& homes,
                                      const std::vector<std::string>& excludePaths,
                                      std::chrono::nanoseconds budget) = 0;
+  // The loopback prober of one evaluation, with an empty answer cache.
+  virtual std::unique_ptr<collectors::HTTPProber> newHTTPProber() {
+    return std::make_unique<collectors::HTTPProber>();
+  }
 };
 
 }  // namespace tarnview::rules

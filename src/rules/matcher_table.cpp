@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "rules/file_system_matchers.h"
+#include "rules/http_matcher.h"
 
 namespace tarnview::rules {
 namespace {
@@ -12,7 +13,10 @@ namespace {
 // is handled outside the rule loop ("file_magic") or this build has no matcher for it yet.
 constexpr std::array<std::pair<std::string_view, Matcher>, 13> kMatchers{{
     {"process", nullptr},
-    {"http", nullptr},
+    {"http",
+     [](const Match& match, Inventory& inventory) {
+       return MatchOutcome{matchHTTP(inventory.listeners(), inventory.prober(), match), ""};
+     }},
     {"path", matchPath},
     {"dir_nonempty", matchDirNonEmpty},
     {"file_magic", nullptr},

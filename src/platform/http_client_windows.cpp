@@ -1,0 +1,287 @@
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/gunzip.h"
+#include "base/quote.h"
+#include "base/url.h"
+#include "platform/http_client.h"
+#include "platform/utf16_windows.h"
+#include "platform/win32_error_windows.h"
+
+namespace tarnview::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr DWORD kReadChunk = 16384;
+// Compressed bytes read beyond the body limit when gzip is decoded here: enough for the
+// header and the block overhead of data that does not compress.
+constexpr std::size_t kGzipOverhead = 65536;
+
+// Owns a WinHTTP session, connection or request handle and closes it once.
+class InternetHandle {
+ public:
+  explicit InternetHandle(HINTERNET handle = nullptr) : handle_(handle) {}
+  InternetHandle(InternetHandle&& other) noexcept
+      : handle_(std::exchange(other.handle_, nullptr)) {}
+  InternetHandle& operator=(InternetHandle&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.handle_, nullptr));
+    return *this;
+  }
+  InternetHandle(const InternetHandle&) = delete;
+  InternetHandle& operator=(const InternetHandle&) = delete;
+  ~InternetHandle() { reset(); }
+
+  HINTERNET get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+ private:
+  void reset(HINTERNET handle = nullptr) {
+    if (handle_ != nullptr) WinHttpCloseHandle(handle_);
+    handle_ = handle;
+  }
+  HINTERNET handle_;
+};
+
+// The WinHTTP error code behind a failure.
+struct WinHttpCode {
+  DWORD code;
+};
+
+// WinHTTP's error texts live in winhttp.dll, not in the system's message table.
+base::Error winhttpError(std::string_view context, DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
+      GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text = length == 0 ? std::string() : toUtf8(std::wstring_view(buffer, length));
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  base::Error error =
+      text.empty() ? win32Error(context, code) : base::Error(std::string(context) + ": " + text);
+  return std::move(error).withPayload(WinHttpCode{code});
+}
+
+base::Error lastError(std::string_view context) { return winhttpError(context, GetLastError()); }
+
+struct Target {
+  std::wstring host;  // an IPv6 literal without its brackets
+  bool ipv6Literal = false;
+  INTERNET_PORT port = 0;
+  std::wstring pathAndQuery;
+  bool secure = false;
+};
+
+// Parsed here rather than by WinHttpCrackUrl, which in Wine cannot read IPv6 literals.
+base::Result<Target> targetOf(const std::string& text) {
+  base::Result<base::URL> url = base::URL::parse(text);
+  if (!url) return std::unexpected(url.error());
+  if (url->scheme != "http" && url->scheme != "https") {
+    return base::fail("unsupported protocol scheme " + base::quote(url->scheme) + " in " + text);
+  }
+  Target target;
+  target.secure = url->scheme == "https";
+  const std::string hostname = url->hostname();
+  target.host = toUtf16(hostname);
+  target.ipv6Literal = hostname.find(':') != std::string::npos;
+  const std::string port = url->port();
+  const unsigned long number = port.empty() ? (target.secure ? 443 : 80) : std::stoul(port);
+  if (hostname.empty() || number == 0 || number > 65535) {
+    return base::fail("invalid host or port in " + text);
+  }
+  target.port = static_cast<INTERNET_PORT>(number);
+  std::string pathAndQuery = url->escapedPath();
+  if (pathAndQuery.empty()) pathAndQuery.push_back('/');
+  if (url->forceQuery || !url->rawQuery.empty()) {
+    pathAndQuery += '?';
+    pathAndQuery += url->rawQuery;
+  }
+  target.pathAndQuery = toUtf16(pathAndQuery);
+  return target;
+}
+
+DWORD timeoutMillis(milliseconds timeout) {
+  // WinHTTP reads zero as "no limit" for connect, send and receive alike.
+  return static_cast<DWORD>(std::max<milliseconds::rep>(timeout.count(), 0));
+}
+
+bool setDword(HINTERNET handle, DWORD option, DWORD value) {
+  return WinHttpSetOption(handle, option, &value, sizeof value) != FALSE;
+}
+
+// A request WinHTTP has set up, and whether a gzip body is left for this code to decode.
+struct OpenedRequest {
+  InternetHandle handle;
+  bool decodeGzipHere = false;
+};
+
+base::Result<bool> configure(HINTERNET request, const HttpRequest& httpRequest) {
+  DWORD disabled = WINHTTP_DISABLE_KEEP_ALIVE;
+  if (!httpRequest.followRedirects) disabled |= WINHTTP_DISABLE_REDIRECTS;
+  if (!setDword(request, WINHTTP_OPTION_DISABLE_FEATURE, disabled)) {
+    return base::fail(lastError("disable keep-alive and redirects"));
+  }
+  std::wstring headers;
+  for (const HttpHeader& header : httpRequest.headers) {
+    headers += toUtf16(header.name + ": " + header.value + "\r\n");
+  }
+  // WinHTTP decodes gzip itself from Windows 8.1 on; where it cannot (older systems, Wine),
+  // the request asks for gzip and the body is decoded here.
+  const bool decodeGzipHere =
+      httpRequest.acceptGzip &&
+      !setDword(request, WINHTTP_OPTION_DECOMPRESSION, WINHTTP_DECOMPRESSION_FLAG_GZIP);
+  if (decodeGzipHere) headers += L"Accept-Encoding: gzip\r\n";
+  if (!headers.empty() &&
+      !WinHttpAddRequestHeaders(request, headers.c_str(), static_cast<DWORD>(headers.size()),
+                                WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
+    return base::fail(lastError("add request headers"));
+  }
+  return decodeGzipHere;
+}
+
+base::Result<OpenedRequest> openRequest(HINTERNET connection, const HttpRequest& httpRequest,
+                                        const Target& target) {
+  InternetHandle request(WinHttpOpenRequest(
+      connection, toUtf16(httpRequest.method).c_str(), target.pathAndQuery.c_str(), nullptr,
+      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, target.secure ? WINHTTP_FLAG_SECURE : 0));
+  if (!request) return base::fail(lastError("open request"));
+  base::Result<bool> decodeGzipHere = configure(request.get(), httpRequest);
+  if (!decodeGzipHere) return std::unexpected(decodeGzipHere.error());
+  return OpenedRequest{std::move(request), *decodeGzipHere};
+}
+
+milliseconds remaining(Clock::time_point deadline) {
+  return std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+}
+
+// Reads until the end, the limit or the deadline; a failure only ends the body.
+std::string readBody(HINTERNET request, std::size_t limit,
+                     std::optional<Clock::time_point> deadline) {
+  std::string body;
+  while (body.size() < limit) {
+    if (deadline) {
+      const milliseconds left = remaining(*deadline);
+      if (left.count() <= 0 ||
+          !setDword(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, static_cast<DWORD>(left.count()))) {
+        break;
+      }
+    }
+    // Waits for some data only, where a read would wait for all it asked for.
+    DWORD available = 0;
+    if (!WinHttpQueryDataAvailable(request, &available) || available == 0) break;
+    char chunk[kReadChunk];
+    const DWORD wanted =
+        static_cast<DWORD>(std::min<std::size_t>({sizeof chunk, available, limit - body.size()}));
+    DWORD got = 0;
+    if (!WinHttpReadData(request, chunk, wanted, &got) || got == 0) break;
+    body.append(chunk, got);
+  }
+  return body;
+}
+
+bool isGzipEncoded(HINTERNET request) {
+  wchar_t encoding[64] = {};
+  DWORD size = sizeof encoding;
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_ENCODING, WINHTTP_HEADER_NAME_BY_INDEX,
+                           encoding, &size, WINHTTP_NO_HEADER_INDEX)) {
+    return false;
+  }
+  return CompareStringOrdinal(encoding, -1, L"gzip", -1, TRUE) == CSTR_EQUAL;
+}
+
+struct Limits {
+  std::optional<Clock::time_point> deadline;
+  milliseconds headerWait;
+};
+
+HttpResponse readResponse(const OpenedRequest& request, DWORD status,
+                          const HttpRequest& httpRequest, const Limits& limits) {
+  HttpResponse response{static_cast<int>(status), {}};
+  HINTERNET handle = request.handle.get();
+  if (request.decodeGzipHere && isGzipEncoded(handle)) {
+    response.body =
+        base::gunzip(readBody(handle, httpRequest.bodyLimit + kGzipOverhead, limits.deadline),
+                     httpRequest.bodyLimit);
+  } else {
+    response.body = readBody(handle, httpRequest.bodyLimit, limits.deadline);
+  }
+  return response;
+}
+
+// One request to the server named host, on a connection of its own.
+base::Result<HttpResponse> exchange(HINTERNET session, const std::wstring& host,
+                                    const Target& target, const HttpRequest& httpRequest,
+                                    const Limits& limits) {
+  InternetHandle connection(WinHttpConnect(session, host.c_str(), target.port, 0));
+  if (!connection) return base::fail(lastError("connect to " + httpRequest.url));
+  base::Result<OpenedRequest> request = openRequest(connection.get(), httpRequest, target);
+  if (!request) return std::unexpected(request.error());
+  HINTERNET handle = request->handle.get();
+  // The receive timeout alone does not bound the wait for the headers everywhere (Wine).
+  if (limits.headerWait.count() > 0 && !setDword(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
+                                                 timeoutMillis(limits.headerWait))) {
+    return base::fail(lastError("set response header timeout"));
+  }
+  const DWORD bodySize = static_cast<DWORD>(httpRequest.body.size());
+  void* body = httpRequest.body.empty() ? WINHTTP_NO_REQUEST_DATA
+                                        : const_cast<char*>(httpRequest.body.data());
+  if (!WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, bodySize, bodySize, 0)) {
+    return base::fail(lastError("send request"));
+  }
+  if (!WinHttpReceiveResponse(handle, nullptr)) return base::fail(lastError("receive response"));
+  DWORD status = 0;
+  DWORD statusSize = sizeof status;
+  if (!WinHttpQueryHeaders(handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize,
+                           WINHTTP_NO_HEADER_INDEX)) {
+    return base::fail(lastError("read response status"));
+  }
+  return readResponse(*request, status, httpRequest, limits);
+}
+
+bool failedToResolve(const base::Error& error) {
+  const WinHttpCode* code = error.find<WinHttpCode>();
+  return code != nullptr && code->code == ERROR_WINHTTP_NAME_NOT_RESOLVED;
+}
+
+}  // namespace
+
+base::Result<HttpResponse> sendHttpRequest(const HttpRequest& httpRequest) {
+  Limits limits{std::nullopt, httpRequest.responseHeaderTimeout};
+  if (httpRequest.totalTimeout.count() > 0) {
+    limits.deadline = Clock::now() + httpRequest.totalTimeout;
+    if (limits.headerWait.count() == 0 || limits.headerWait > httpRequest.totalTimeout) {
+      limits.headerWait = httpRequest.totalTimeout;
+    }
+  }
+  base::Result<Target> target = targetOf(httpRequest.url);
+  if (!target) return std::unexpected(target.error());
+  // ProxyMode::None is the only mode: the session never consults a proxy.
+  InternetHandle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                     WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!session) return base::fail(lastError("open http session"));
+  if (!WinHttpSetTimeouts(session.get(), 0, timeoutMillis(httpRequest.connectTimeout),
+                          timeoutMillis(httpRequest.totalTimeout),
+                          timeoutMillis(limits.headerWait))) {
+    return base::fail(lastError("set http timeouts"));
+  }
+  const std::wstring& host = target->host;
+  // Windows takes an IPv6 literal in its brackets; Wine resolves it only without them.
+  base::Result<HttpResponse> response = exchange(
+      session.get(), target->ipv6Literal ? L"[" + host + L"]" : host, *target, httpRequest, limits);
+  if (!response && target->ipv6Literal && failedToResolve(response.error())) {
+    response = exchange(session.get(), host, *target, httpRequest, limits);
+  }
+  return response;
+}
+
+}  // namespace tarnview::platform
