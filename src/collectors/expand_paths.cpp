@@ -12,28 +12,28 @@ namespace {
 
 std::vector<std::string> candidatesOf(const std::string& pattern,
                                       const std::vector<std::string>& homes,
-                                      const platform::PathStyle& style) {
+                                      platform::PathStyle style) {
   std::vector<std::string> candidates;
   if (pattern.starts_with('~')) {
     for (const std::string& home : homes) candidates.push_back(home + pattern.substr(1));
   } else {
     candidates.push_back(pattern);
   }
-  if (style.convertsSlashes) {
+  if (convertsSlashes(style)) {
     for (std::string& candidate : candidates) {
-      std::replace(candidate.begin(), candidate.end(), '/', style.separator);
+      std::replace(candidate.begin(), candidate.end(), '/', pathSeparator(style));
     }
   }
   return candidates;
 }
 
-bool hasDrive(std::string_view path, const platform::PathStyle& style) {
-  return style.convertsSlashes && path.size() >= 2 && path[1] == ':';
+bool hasDrive(std::string_view path, platform::PathStyle style) {
+  return convertsSlashes(style) && path.size() >= 2 && path[1] == ':';
 }
 
 // The directory part of a glob, without its trailing separator unless that is all there is
 // after the drive ("\", "C:\"); an empty one is the current directory.
-std::string globDirectory(std::string_view dir, const platform::PathStyle& style) {
+std::string globDirectory(std::string_view dir, platform::PathStyle style) {
   if (dir.empty()) return ".";
   const std::string_view withoutDrive = hasDrive(dir, style) ? dir.substr(2) : dir;
   if (withoutDrive.size() == 1) return std::string(dir);
@@ -43,21 +43,21 @@ std::string globDirectory(std::string_view dir, const platform::PathStyle& style
 
 // Appends the names in `dir` that match `pattern`; a directory that cannot be listed adds none.
 void matchInDirectory(const std::string& dir, std::string_view pattern,
-                      const platform::PathStyle& style, std::vector<std::string>& out) {
+                      platform::PathStyle style, std::vector<std::string>& out) {
   auto listing = platform::listDirectory(dir);
   if (!listing) return;
   listing->sortByName();
   for (const auto& entry : listing->entries()) {
     const std::string_view name = listing->name(entry);
-    if (matchGlob(pattern, name, style.separator) == GlobMatch::Matched) {
-      out.push_back(cleanPath(joinPath(dir, name, style), style));
+    if (matchGlob(pattern, name, pathSeparator(style)) == GlobMatch::Matched) {
+      out.push_back(cleanPath(joinChild(dir, name, style), style));
     }
   }
 }
 
 // `pattern` holds a wildcard. The file system resolves the elements before the first one
 // (ignoring letter case where it does); from there on names are matched against listings.
-std::vector<std::string> globLevels(const std::string& pattern, const platform::PathStyle& style) {
+std::vector<std::string> globLevels(const std::string& pattern, platform::PathStyle style) {
   std::size_t split = pattern.size();
   while (split > 0 && !isSeparator(pattern[split - 1], style)) --split;
   if (split == 0 && hasDrive(pattern, style)) split = 2;  // "C:*" lists the drive's directory
@@ -71,9 +71,9 @@ std::vector<std::string> globLevels(const std::string& pattern, const platform::
   return matches;
 }
 
-std::vector<std::string> glob(const std::string& pattern, const platform::PathStyle& style) {
+std::vector<std::string> glob(const std::string& pattern, platform::PathStyle style) {
   // A malformed bracket anywhere spoils the whole pattern.
-  if (matchGlob(pattern, "", style.separator) == GlobMatch::Malformed) return {};
+  if (matchGlob(pattern, "", pathSeparator(style)) == GlobMatch::Malformed) return {};
   return globLevels(pattern, style);
 }
 
@@ -86,7 +86,7 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& patterns,
 
 std::vector<std::string> ExpandPaths(const std::vector<std::string>& patterns,
                                      const std::vector<std::string>& homes,
-                                     const platform::PathStyle& style) {
+                                     platform::PathStyle style) {
   std::vector<std::string> paths;
   std::unordered_set<std::string> seen;
   const auto keep = [&](std::string path) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/path_style.h"
+#include "platform/path.h"
 
 namespace tarnview::collectors {
 
@@ -15,6 +15,6 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& patterns,
                                      const std::vector<std::string>& homes);
 std::vector<std::string> ExpandPaths(const std::vector<std::string>& patterns,
                                      const std::vector<std::string>& homes,
-                                     const platform::PathStyle& style);
+                                     platform::PathStyle style);
 
 }  // namespace tarnview::collectors

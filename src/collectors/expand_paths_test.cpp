@@ -31,10 +31,10 @@ TEST(ExpandPaths, TildeAndSlashesWithoutTouchingTheDisk) {
        {"D:\\b", "C:\\Users\\a\\x", "C:\\Users\\b\\x"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ExpandPaths(c.patterns, c.homes, platform::kWindowsPathStyle), c.want)
+    EXPECT_EQ(ExpandPaths(c.patterns, c.homes, platform::PathStyle::Windows), c.want)
         << c.patterns.front();
   }
-  EXPECT_EQ(ExpandPaths({"~/.ollama", "/usr/bin/ollama"}, {"/home/a"}, platform::kPosixPathStyle),
+  EXPECT_EQ(ExpandPaths({"~/.ollama", "/usr/bin/ollama"}, {"/home/a"}, platform::PathStyle::Posix),
             (Paths{"/home/a/.ollama", "/usr/bin/ollama"}));
 }
 

@@ -66,14 +66,14 @@ bool extAllowed(const std::vector<std::string>& exts, std::string_view ext) {
 class DirectoryPruning {
  public:
   DirectoryPruning(const std::vector<std::string>& systemDirectories,
-                   const std::vector<std::string>& excludes, const platform::PathStyle& style)
+                   const std::vector<std::string>& excludes, platform::PathStyle style)
       : style_(style) {
     for (const std::string& dir : systemDirectories) systemDirectories_.push_back(folded(dir));
     for (const std::string& exclude : excludes) {
       if (exclude.empty()) continue;
       std::string stem = exclude;
       while (!stem.empty() && (stem.back() == '/' || stem.back() == '\\')) stem.pop_back();
-      excludes_.push_back(Exclusion{stem, stem + style.separator});
+      excludes_.push_back(Exclusion{stem, stem + pathSeparator(style)});
     }
   }
 
@@ -100,7 +100,7 @@ class DirectoryPruning {
   }
 
   std::string folded(std::string_view path) const {
-    return style_.ignoresCase ? base::unicode::toLower(path) : std::string(path);
+    return ignoresCase(style_) ? base::unicode::toLower(path) : std::string(path);
   }
 
   bool systemDirectory(std::string_view path) const {
@@ -108,7 +108,7 @@ class DirectoryPruning {
     for (const std::string& dir : systemDirectories_) {
       if (candidate == dir) return true;
       if (candidate.size() > dir.size() && candidate.starts_with(dir) &&
-          candidate[dir.size()] == style_.separator) {
+          candidate[dir.size()] == pathSeparator(style_)) {
         return true;
       }
     }
@@ -123,7 +123,7 @@ class DirectoryPruning {
     return false;
   }
 
-  const platform::PathStyle& style_;
+  platform::PathStyle style_;
   std::vector<std::string> systemDirectories_;  // folded where names ignore case
   std::vector<Exclusion> excludes_;
 };
@@ -156,7 +156,7 @@ class MagicWalk {
   void testSignatures(TreeEntry& entry, const platform::FileInfo& info, std::string_view ext);
   bool anySignatureAllows(std::string_view ext) const;
 
-  const platform::PathStyle& style_;
+  platform::PathStyle style_;
   DirectoryPruning pruning_;
   std::chrono::nanoseconds budget_;
   int64_t maxEntries_;

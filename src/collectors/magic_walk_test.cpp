@@ -152,7 +152,7 @@ TEST_F(WalkMagicTest, ExclusionsMatchByTextWithOrWithoutTrailingSeparators) {
   tree.sparseFile("r/big/x/m.gguf", kGGUF, 100 * kMiB);
   tree.sparseFile("r/bigger/m.gguf", kGGUF, 100 * kMiB);
   const std::string big = tree.path("r/big");
-  const std::string separator(1, platform::nativePathStyle().separator);
+  const std::string separator(1, pathSeparator(platform::nativePathStyle()));
   struct Case {
     std::string exclude;
     std::vector<std::string> found;

@@ -9,8 +9,8 @@ namespace {
 bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Length of a leading "C:" or "\\host\share"; 0 for other paths and on POSIX.
-std::size_t volumeLength(std::string_view path, const platform::PathStyle& style) {
-  if (!style.convertsSlashes) return 0;
+std::size_t volumeLength(std::string_view path, platform::PathStyle style) {
+  if (!convertsSlashes(style)) return 0;
   if (path.size() >= 2 && path[1] == ':' && isDriveLetter(path[0])) return 2;
   if (path.size() < 3 || !isSeparator(path[0], style) || !isSeparator(path[1], style) ||
       isSeparator(path[2], style)) {
@@ -25,7 +25,7 @@ std::size_t volumeLength(std::string_view path, const platform::PathStyle& style
 }
 
 std::vector<std::string_view> cleanElements(std::string_view rest, bool rooted,
-                                            const platform::PathStyle& style) {
+                                            platform::PathStyle style) {
   std::vector<std::string_view> kept;
   std::size_t at = 0;
   while (at < rest.size()) {
@@ -49,36 +49,36 @@ std::vector<std::string_view> cleanElements(std::string_view rest, bool rooted,
 
 }  // namespace
 
-bool isSeparator(char c, const platform::PathStyle& style) {
-  return c == style.separator || (style.convertsSlashes && c == '/');
+bool isSeparator(char c, platform::PathStyle style) {
+  return c == pathSeparator(style) || (convertsSlashes(style) && c == '/');
 }
 
-std::string cleanPath(std::string_view path, const platform::PathStyle& style) {
+std::string cleanPath(std::string_view path, platform::PathStyle style) {
   const std::size_t volume = volumeLength(path, style);
   std::string out(path.substr(0, volume));
-  std::replace(out.begin(), out.end(), '/', style.separator);
+  std::replace(out.begin(), out.end(), '/', pathSeparator(style));
   const std::string_view rest = path.substr(volume);
   if (rest.empty() && volume > 2) return out;  // a bare share
   const bool rooted = !rest.empty() && isSeparator(rest.front(), style);
-  if (rooted) out += style.separator;
+  if (rooted) out += pathSeparator(style);
   const std::vector<std::string_view> elements = cleanElements(rest, rooted, style);
   for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (i > 0) out += style.separator;
+    if (i > 0) out += pathSeparator(style);
     out += elements[i];
   }
   if (elements.empty() && !rooted) out += '.';
   return out;
 }
 
-std::string joinPath(std::string_view dir, std::string_view name,
-                     const platform::PathStyle& style) {
+std::string joinChild(std::string_view dir, std::string_view name,
+                     platform::PathStyle style) {
   std::string out(dir);
-  if (!out.empty() && !isSeparator(out.back(), style)) out += style.separator;
+  if (!out.empty() && !isSeparator(out.back(), style)) out += pathSeparator(style);
   out += name;
   return out;
 }
 
-std::size_t countSeparators(std::string_view path, const platform::PathStyle& style) {
+std::size_t countSeparators(std::string_view path, platform::PathStyle style) {
   return static_cast<std::size_t>(
       std::count_if(path.begin(), path.end(), [&](char c) { return isSeparator(c, style); }));
 }

@@ -5,15 +5,15 @@
 namespace tarnview::collectors {
 namespace {
 
-using platform::kPosixPathStyle;
-using platform::kWindowsPathStyle;
+using platform::PathStyle::Posix;
+using platform::PathStyle::Windows;
 
 TEST(PathText, CleanPosix) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "."},       {"/", "/"},        {"a/b/", "a/b"}, {"//a//b/./c/..", "/a/b"},
       {"/../x", "/x"}, {"a/../..", ".."}, {"./a", "a"},    {"a\\b", "a\\b"},
   };
-  for (const auto& [in, want] : cases) EXPECT_EQ(cleanPath(in, kPosixPathStyle), want) << in;
+  for (const auto& [in, want] : cases) EXPECT_EQ(cleanPath(in, platform::PathStyle::Posix), want) << in;
 }
 
 TEST(PathText, CleanWindowsKeepsTheVolume) {
@@ -28,17 +28,17 @@ TEST(PathText, CleanWindowsKeepsTheVolume) {
       {"\\\\host\\share\\x\\..\\", "\\\\host\\share\\"},
       {"//host/share/x", "\\\\host\\share\\x"},
   };
-  for (const auto& [in, want] : cases) EXPECT_EQ(cleanPath(in, kWindowsPathStyle), want) << in;
+  for (const auto& [in, want] : cases) EXPECT_EQ(cleanPath(in, platform::PathStyle::Windows), want) << in;
 }
 
 TEST(PathText, JoinAndCount) {
-  EXPECT_EQ(joinPath("C:\\", "AI", kWindowsPathStyle), "C:\\AI");
-  EXPECT_EQ(joinPath("C:\\AI", "x", kWindowsPathStyle), "C:\\AI\\x");
-  EXPECT_EQ(joinPath("/", "opt", kPosixPathStyle), "/opt");
-  EXPECT_EQ(joinPath("", "x", kPosixPathStyle), "x");
-  EXPECT_EQ(countSeparators("C:\\", kWindowsPathStyle), 1u);
-  EXPECT_EQ(countSeparators("C:\\AI\\x", kWindowsPathStyle), 2u);
-  EXPECT_EQ(countSeparators("/a\\b/c", kPosixPathStyle), 2u);
+  EXPECT_EQ(joinChild("C:\\", "AI", platform::PathStyle::Windows), "C:\\AI");
+  EXPECT_EQ(joinChild("C:\\AI", "x", platform::PathStyle::Windows), "C:\\AI\\x");
+  EXPECT_EQ(joinChild("/", "opt", platform::PathStyle::Posix), "/opt");
+  EXPECT_EQ(joinChild("", "x", platform::PathStyle::Posix), "x");
+  EXPECT_EQ(countSeparators("C:\\", platform::PathStyle::Windows), 1u);
+  EXPECT_EQ(countSeparators("C:\\AI\\x", platform::PathStyle::Windows), 2u);
+  EXPECT_EQ(countSeparators("/a\\b/c", platform::PathStyle::Posix), 2u);
 }
 
 }  // namespace

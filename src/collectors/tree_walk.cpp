@@ -37,7 +37,7 @@ const platform::FileInfo* TreeEntry::info() {
 }
 
 void walkTree(const std::string& root, const platform::FileInfo& rootInfo,
-              const platform::PathStyle& style, const TreeVisitor& visit) {
+              platform::PathStyle style, const TreeVisitor& visit) {
   std::string path = root;
   TreeEntry rootEntry(path, 0, 0, 0, rootInfo, true);
   if (visit(rootEntry) != WalkStep::Continue) return;
@@ -55,7 +55,7 @@ void walkTree(const std::string& root, const platform::FileInfo& rootInfo,
     const int depth = frame.depth + 1;
     path.resize(frame.pathLength);
     const std::size_t directoryLength = path.size();
-    if (!path.empty() && !isSeparator(path.back(), style)) path += style.separator;
+    if (!path.empty() && !isSeparator(path.back(), style)) path += pathSeparator(style);
     const std::size_t nameOffset = path.size();
     path += frame.listing.name(entry);
     TreeEntry visited(path, directoryLength, nameOffset, depth, entry.info, entry.detailed);

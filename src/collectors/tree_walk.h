@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/directory.h"
-#include "platform/path_style.h"
+#include "platform/path.h"
 
 namespace tarnview::collectors {
 
@@ -52,6 +52,6 @@ using TreeVisitor = std::function<WalkStep(TreeEntry&)>;
 // listed are passed over. `rootInfo` is the root's own metadata: anything but a directory is
 // visited alone.
 void walkTree(const std::string& root, const platform::FileInfo& rootInfo,
-              const platform::PathStyle& style, const TreeVisitor& visit);
+              platform::PathStyle style, const TreeVisitor& visit);
 
 }  // namespace tarnview::collectors

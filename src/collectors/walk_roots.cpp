@@ -8,7 +8,7 @@ namespace tarnview::collectors {
 
 std::vector<WalkRoot> planWalkRoots(const std::vector<MagicRule>& rules,
                                     const std::vector<std::string>& homes,
-                                    const platform::PathStyle& style) {
+                                    platform::PathStyle style) {
   // Keyed by exact text; std::map keeps byte order.
   std::map<std::string, int64_t> deepest;
   for (const MagicRule& rule : rules) {
@@ -22,7 +22,7 @@ std::vector<WalkRoot> planWalkRoots(const std::vector<MagicRule>& rules,
     bool inside = false;
     for (const WalkRoot& outer : roots) {
       if (path.size() > outer.path.size() && path.starts_with(outer.path) &&
-          path[outer.path.size()] == style.separator) {
+          path[outer.path.size()] == pathSeparator(style)) {
         inside = true;
         break;
       }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "collectors/magic_walk_types.h"
-#include "platform/path_style.h"
+#include "platform/path.h"
 
 namespace tarnview::collectors {
 
@@ -19,6 +19,6 @@ struct WalkRoot {
 // inside an earlier one dropped (it is walked as part of the outer root, at the outer depth).
 std::vector<WalkRoot> planWalkRoots(const std::vector<MagicRule>& rules,
                                     const std::vector<std::string>& homes,
-                                    const platform::PathStyle& style);
+                                    platform::PathStyle style);
 
 }  // namespace tarnview::collectors

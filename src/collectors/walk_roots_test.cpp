@@ -38,7 +38,7 @@ TEST(PlanWalkRoots, DeepestDepthByteOrderAndNestedRootsFolded) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(describe(planWalkRoots(c.rules, {"C:\\Users\\a", "C:\\Users\\b"},
-                                     platform::kWindowsPathStyle)),
+                                     platform::PathStyle::Windows)),
               c.want)
         << c.what;
   }

@@ -5,7 +5,6 @@
 namespace tarnview::platform {
 namespace {
 
-char separatorOf(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
 
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -75,7 +74,7 @@ struct CleanedElements {
 };
 
 CleanedElements cleanElements(PathStyle style, std::string_view path) {
-  const char separator = separatorOf(style);
+  const char separator = pathSeparator(style);
   const bool rooted = isPathSeparator(style, path[0]);
   CleanedElements out;
   const auto append = [&](std::string_view bytes) {

@@ -31,6 +31,13 @@ std::string directoryOf(PathStyle style, std::string_view path);
 
 bool isPathSeparator(PathStyle style, char c);
 
+// The separator a path of this style is written with.
+inline char pathSeparator(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
+// Windows accepts "/" too, and rule patterns written with it are converted.
+inline bool convertsSlashes(PathStyle style) { return style == PathStyle::Windows; }
+// File names compare without regard to letter case.
+inline bool ignoresCase(PathStyle style) { return style == PathStyle::Windows; }
+
 // The length of the leading volume name ("C:", "\\host\share", "\\.\pipe"); 0 on Posix.
 std::size_t volumeNameLength(PathStyle style, std::string_view path);
 

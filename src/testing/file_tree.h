@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/path_style.h"
+#include "platform/path.h"
 #include "testing/temp_dir.h"
 
 namespace tarnview::testing {
@@ -23,8 +23,8 @@ class FileTree {
   std::string path(std::string relative = "") const {
     std::string full = temp_.path();
     if (relative.empty()) return full;
-    std::replace(relative.begin(), relative.end(), '/', platform::nativePathStyle().separator);
-    return full + platform::nativePathStyle().separator + relative;
+    std::replace(relative.begin(), relative.end(), '/', pathSeparator(platform::nativePathStyle()));
+    return full + pathSeparator(platform::nativePathStyle()) + relative;
   }
 
   void dir(const std::string& relative) const {

@@ -1,7 +1,0 @@
-#include "platform/path_style.h"
-
-namespace tarnview::platform {
-
-const PathStyle& nativePathStyle() { return kWindowsPathStyle; }
-
-}  // namespace tarnview::platform
