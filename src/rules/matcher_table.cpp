@@ -3,13 +3,18 @@
 #include <array>
 #include <utility>
 
+#include "rules/process_matcher.h"
+
 namespace tarnview::rules {
 namespace {
 
 // Every match type the pack format defines. A null matcher finds nothing: either the type
 // is handled outside the rule loop ("file_magic") or this build has no matcher for it yet.
 constexpr std::array<std::pair<std::string_view, Matcher>, 13> kMatchers{{
-    {"process", nullptr},
+    {"process",
+     [](const Match& match, Inventory& inventory) {
+       return MatchOutcome{matchProcess(inventory.processes(), match), ""};
+     }},
     {"http", nullptr},
     {"path", nullptr},
     {"dir_nonempty", nullptr},
