@@ -1,7 +1,8 @@
-// winsock2.h must come before windows.h, which iphlpapi.h includes.
-#include <iphlpapi.h>
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <iphlpapi.h>  // declares the adapter records only after winsock2.h
+// clang-format on
 
 #include "platform/network_interfaces.h"
 #include "platform/win32_error_windows.h"
