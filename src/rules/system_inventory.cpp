@@ -1,12 +1,16 @@
 #include "rules/system_inventory.h"
 
+#include "collectors/listeners.h"
+
 namespace tarnview::rules {
 
 // Each collector replaces its empty answer here as it is built.
 
 std::vector<collectors::Process> SystemInventory::processes() { return {}; }
 
-std::vector<collectors::Listener> SystemInventory::listeners() { return {}; }
+std::vector<collectors::Listener> SystemInventory::listeners() {
+  return collectors::CollectListeners();
+}
 
 MagicWalkOutcome SystemInventory::walkMagic(const std::vector<collectors::MagicRule>&,
                                             const std::vector<std::string>&,
