@@ -9,13 +9,11 @@
 
 namespace tarnview::collectors {
 
-// The machine's facts and its users' homes. Each source that fails leaves its
-// fields empty.
+// The machine's facts and its users' homes. Each source that fails leaves its fields empty.
 SysInfo CollectSysInfo();
 
-// Fills the operating system version, model, serial number and console user
-// from the system's own records; leaves them as they are when those cannot be
-// read by the deadline.
+// Fills the operating system version, model, serial number and console user from the system's
+// own records; leaves them as they are when those cannot be read by the deadline.
 void platformInfo(std::chrono::steady_clock::time_point deadline, SysInfo& info);
 
 // The processor architecture in the spelling reports use ("amd64").

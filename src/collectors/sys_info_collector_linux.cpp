@@ -9,8 +9,7 @@
 namespace tarnview::collectors {
 namespace {
 
-// A file's text, trimmed; empty when it cannot be read (the serial number is
-// root's only).
+// A file's text, trimmed; empty when it cannot be read (the serial number is root's only).
 std::string trimmedFile(const std::string& path) {
   auto text = platform::readFile(path);
   return text ? std::string(base::unicode::trimSpace(*text)) : std::string();

@@ -15,9 +15,8 @@ struct HomeLayout {
   bool ignoreCase = false;                // whether two paths differing in case are one
 };
 
-// The users' home directories that "~" expands over: the directories (not
-// links) in the profiles directory in name order, then the agent's own home;
-// each existing directory once.
+// The users' home directories that "~" expands over: the directories (not links) in the
+// profiles directory in name order, then the agent's own home; each existing directory once.
 std::vector<std::string> homesIn(const HomeLayout& layout);
 
 // This system's layout, read from the environment.
