@@ -5,6 +5,7 @@
 
 #include "rules/file_system_matchers.h"
 #include "rules/http_matcher.h"
+#include "rules/process_matcher.h"
 
 namespace tarnview::rules {
 namespace {
@@ -12,7 +13,10 @@ namespace {
 // Every match type the pack format defines. A null matcher finds nothing: either the type
 // is handled outside the rule loop ("file_magic") or this build has no matcher for it yet.
 constexpr std::array<std::pair<std::string_view, Matcher>, 13> kMatchers{{
-    {"process", nullptr},
+    {"process",
+     [](const Match& match, Inventory& inventory) {
+       return MatchOutcome{matchProcess(inventory.processes(), match), ""};
+     }},
     {"http",
      [](const Match& match, Inventory& inventory) {
        return MatchOutcome{matchHTTP(inventory.listeners(), inventory.prober(), match), ""};

@@ -2,12 +2,13 @@
 
 #include "collectors/listeners.h"
 #include "collectors/magic_walk.h"
+#include "collectors/processes.h"
 
 namespace tarnview::rules {
 
-// Each collector replaces its empty answer here as it is built.
-
-std::vector<collectors::Process> SystemInventory::processes() { return {}; }
+std::vector<collectors::Process> SystemInventory::processes() {
+  return collectors::CollectProcesses();
+}
 
 std::vector<collectors::Listener> SystemInventory::listeners() {
   return collectors::CollectListeners();

@@ -13,6 +13,14 @@ namespace tarnview::testing {
 class ScopedEnv {
  public:
   ScopedEnv() = default;
+  // One variable set to `value`, or unset when there is none.
+  ScopedEnv(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+      set(name, *value);
+    } else {
+      unset(name);
+    }
+  }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
   ~ScopedEnv() {

@@ -1,0 +1,96 @@
+#include "rules/process_matcher.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/quote.h"
+#include "base/unicode.h"
+
+namespace tarnview::rules {
+namespace {
+
+constexpr std::array<std::string_view, 8> kGenericNames = {"python", "python3", "node", "main",
+                                                           "server", "chat",    "jan",  "foundry"};
+
+bool isNameSeparator(char c) { return c == '.' || c == '-' || c == '_' || (c >= '0' && c <= '9'); }
+
+// Whether the already lower-cased text contains one of the fragments, lower-cased.
+bool containsAny(std::string_view loweredText, const std::vector<std::string>& fragments) {
+  return std::any_of(fragments.begin(), fragments.end(), [&](const std::string& fragment) {
+    return loweredText.find(base::unicode::toLower(fragment)) != std::string_view::npos;
+  });
+}
+
+std::vector<std::string> concat(const std::vector<std::string>& a,
+                                const std::vector<std::string>& b) {
+  std::vector<std::string> joined = a;
+  joined.insert(joined.end(), b.begin(), b.end());
+  return joined;
+}
+
+bool isCandidate(const collectors::Process& process, const Match& match) {
+  const bool named =
+      std::any_of(match.Names.begin(), match.Names.end(),
+                  [&](const std::string& name) { return nameMatches(process.Name, name); });
+  if (named) return true;
+  return !match.ExeContains.empty() &&
+         containsAny(base::unicode::toLower(process.Exe), match.ExeContains);
+}
+
+// A generic name alone proves nothing: such a process needs a hint somewhere.
+bool passesGenericNameGuard(const collectors::Process& process, const Match& match) {
+  if (!match.NamesPresent || !match.ArgsAny.empty() || !isGenericName(process.Name)) return true;
+  const std::string text = base::unicode::toLower(process.Args + " " + process.Exe);
+  return containsAny(text, concat(match.ArgsAnyOptional, match.ExeContains));
+}
+
+std::string evidenceLine(const collectors::Process& process, const std::string& hint) {
+  const std::string& shown = process.Exe.empty() ? process.Name : process.Exe;
+  std::string line = "pid " + std::to_string(process.PID) + " user " + process.User + ": " + shown;
+  if (!hint.empty()) line += " (argument " + base::quote(hint) + ")";
+  return line;
+}
+
+}  // namespace
+
+bool nameMatches(std::string_view processName, std::string_view ruleName) {
+  const std::string process = base::unicode::toLower(processName);
+  const std::string rule = base::unicode::toLower(ruleName);
+  if (process == rule) return true;
+  return process.size() > rule.size() && process.starts_with(rule) &&
+         isNameSeparator(process[rule.size()]);
+}
+
+bool isGenericName(std::string_view processName) {
+  const std::string lowered = base::unicode::toLower(processName);
+  return std::find(kGenericNames.begin(), kGenericNames.end(), lowered) != kGenericNames.end();
+}
+
+std::string matchedHint(std::string_view commandLine, const std::vector<std::string>& hints) {
+  const std::string lowered = base::unicode::toLower(commandLine);
+  for (const std::string& hint : hints) {
+    if (hint.empty()) continue;
+    if (lowered.find(base::unicode::toLower(hint)) != std::string::npos) {
+      return std::string(base::unicode::trimSpace(hint));
+    }
+  }
+  return "";
+}
+
+std::vector<std::string> matchProcess(const std::vector<collectors::Process>& processes,
+                                      const Match& match) {
+  const std::vector<std::string> shownHints = concat(match.ArgsAny, match.ArgsAnyOptional);
+  std::vector<std::string> lines;
+  for (const collectors::Process& process : processes) {
+    if (!isCandidate(process, match)) continue;
+    if (!match.ArgsAny.empty() &&
+        !containsAny(base::unicode::toLower(process.Args), match.ArgsAny)) {
+      continue;
+    }
+    if (!passesGenericNameGuard(process, match)) continue;
+    lines.push_back(evidenceLine(process, matchedHint(process.Args, shownHints)));
+  }
+  return lines;
+}
+
+}  // namespace tarnview::rules
