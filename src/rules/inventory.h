@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,8 @@
 namespace tarnview::rules {
 
 // The inventories of one evaluation. Processes and listeners are collected up front; the
-// costly ones are collected when the first rule that needs them asks, and then at most once.
+// costly ones are collected when the first rule that needs them asks, and then at most once,
+// also when they come back empty.
 class Inventory {
  public:
   Inventory(InventorySource& source, std::vector<std::string> homes);
@@ -17,12 +19,16 @@ class Inventory {
   const std::vector<std::string>& homes() const { return homes_; }
   const std::vector<collectors::Process>& processes() const { return processes_; }
   const std::vector<collectors::Listener>& listeners() const { return listeners_; }
+  const collectors::ContainerImages& containerImages();
+  const std::vector<collectors::GPUProc>& gpuProcesses();
 
  private:
   InventorySource& source_;
   std::vector<std::string> homes_;
   std::vector<collectors::Process> processes_;
   std::vector<collectors::Listener> listeners_;
+  std::optional<collectors::ContainerImages> containerImages_;
+  std::optional<std::vector<collectors::GPUProc>> gpuProcesses_;
 };
 
 }  // namespace tarnview::rules

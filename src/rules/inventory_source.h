@@ -1,10 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "collectors/container_images.h"
+#include "collectors/gpu_processes.h"
 #include "collectors/listener.h"
+#include "collectors/loaded_libs.h"
 #include "collectors/magic_walk_types.h"
 #include "collectors/process.h"
 
@@ -26,6 +30,11 @@ class InventorySource {
                                      const std::vector<std::string>& homes,
                                      const std::vector<std::string>& excludePaths,
                                      std::chrono::nanoseconds budget) = 0;
+  virtual collectors::ContainerImages containerImages(const std::vector<std::string>& homes) = 0;
+  virtual std::vector<collectors::GPUProc> gpuProcesses() = 0;
+  virtual std::vector<collectors::LoadedLib> loadedLibs(
+      const std::vector<collectors::Process>& processes,
+      const std::vector<std::string>& processNames, std::size_t maxProcesses) = 0;
 };
 
 }  // namespace tarnview::rules

@@ -3,6 +3,10 @@
 #include <array>
 #include <utility>
 
+#include "rules/container_matcher.h"
+#include "rules/gpu_matcher.h"
+#include "rules/loaded_lib_matcher.h"
+
 namespace tarnview::rules {
 namespace {
 
@@ -17,10 +21,10 @@ constexpr std::array<std::pair<std::string_view, Matcher>, 13> kMatchers{{
     {"file_contains", nullptr},
     {"pypkg", nullptr},
     {"npm_global", nullptr},
-    {"loaded_lib", nullptr},
-    {"gpu_process", nullptr},
+    {"loaded_lib", matchLoadedLibRule},
+    {"gpu_process", matchGPURule},
     {"installed_app", nullptr},
-    {"docker_image", nullptr},
+    {"docker_image", matchDockerRule},
     {"brew", nullptr},
 }};
 

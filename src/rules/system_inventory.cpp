@@ -1,5 +1,9 @@
 #include "rules/system_inventory.h"
 
+#include "collectors/container_images.h"
+#include "collectors/gpu_processes.h"
+#include "collectors/loaded_libs.h"
+
 namespace tarnview::rules {
 
 // Each collector replaces its empty answer here as it is built.
@@ -13,6 +17,21 @@ MagicWalkOutcome SystemInventory::walkMagic(const std::vector<collectors::MagicR
                                             const std::vector<std::string>&,
                                             std::chrono::nanoseconds) {
   return {};
+}
+
+collectors::ContainerImages SystemInventory::containerImages(
+    const std::vector<std::string>& homes) {
+  return collectors::DockerImages(homes);
+}
+
+std::vector<collectors::GPUProc> SystemInventory::gpuProcesses() {
+  return collectors::NvidiaComputeApps();
+}
+
+std::vector<collectors::LoadedLib> SystemInventory::loadedLibs(
+    const std::vector<collectors::Process>& processes, const std::vector<std::string>& processNames,
+    std::size_t maxProcesses) {
+  return collectors::LoadedLibs(processes, processNames, maxProcesses);
 }
 
 }  // namespace tarnview::rules
