@@ -24,6 +24,15 @@ char32_t map(std::span<const tables::MappingRange> ranges, char32_t rune) {
   return static_cast<char32_t>(static_cast<std::int64_t>(rune) + range->delta);
 }
 
+// Where the rune that ends at `end` starts, as a forward decoding would find it: a byte that
+// ends no valid sequence is a rune of its own.
+std::size_t lastRuneStart(std::string_view text, std::size_t end) {
+  const std::size_t limit = end >= 4 ? end - 4 : 0;
+  std::size_t start = end - 1;
+  while (start > limit && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  return start + utf8::decode(text, start).width == end ? start : end - 1;
+}
+
 }  // namespace
 
 char32_t toLower(char32_t rune) {
@@ -59,16 +68,20 @@ bool equalFold(std::string_view a, std::string_view b) {
 bool isSpace(char32_t rune) { return findRange(tables::space(), rune) != nullptr; }
 
 std::string_view trimSpace(std::string_view text) {
-  std::size_t begin = text.size(), end = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const utf8::Rune r = utf8::decode(text, i);
-    if (!isSpace(r.value)) {
-      begin = std::min(begin, i);
-      end = i + r.width;
-    }
-    i += r.width;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const utf8::Rune rune = utf8::decode(text, begin);
+    if (!isSpace(rune.value)) break;
+    begin += rune.width;
   }
-  return begin < end ? text.substr(begin, end - begin) : std::string_view();
+  // From the end as well, so that a long text costs only what is trimmed.
+  std::size_t end = text.size();
+  while (end > begin) {
+    const std::size_t start = lastRuneStart(text, end);
+    if (!isSpace(utf8::decode(text, start).value)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
 }
 
 bool isPrint(char32_t rune) { return findRange(tables::print(), rune) != nullptr; }

@@ -88,6 +88,10 @@ TEST(Unicode, TrimSpace) {
        "\xFF"
        "a"},
       {"\u200Bx", "\u200Bx"},
+      // From the end, a broken sequence is not white space, whatever its lead byte.
+      {"x\xE3\x80\x80\x80", "x\xE3\x80\x80\x80"},
+      {"x\xE3\x80", "x\xE3\x80"},
+      {"x\xE3\x80\x80 \t", "x"},
   };
   for (const Case& c : cases) EXPECT_EQ(trimSpace(c.in), c.out) << c.in;
 }

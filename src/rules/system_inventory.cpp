@@ -2,6 +2,7 @@
 
 #include "collectors/container_images.h"
 #include "collectors/gpu_processes.h"
+#include "collectors/listeners.h"
 #include "collectors/loaded_libs.h"
 
 namespace tarnview::rules {
@@ -10,7 +11,9 @@ namespace tarnview::rules {
 
 std::vector<collectors::Process> SystemInventory::processes() { return {}; }
 
-std::vector<collectors::Listener> SystemInventory::listeners() { return {}; }
+std::vector<collectors::Listener> SystemInventory::listeners() {
+  return collectors::CollectListeners();
+}
 
 MagicWalkOutcome SystemInventory::walkMagic(const std::vector<collectors::MagicRule>&,
                                             const std::vector<std::string>&,

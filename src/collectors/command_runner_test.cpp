@@ -1,0 +1,108 @@
+#include "collectors/command_runner.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "collectors/test_children.h"
+#include "platform/env.h"
+#include "testing/temp_dir.h"
+
+namespace tarnview::collectors {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TestCommand;
+using Clock = std::chrono::steady_clock;
+
+CommandResult runTest(const TestCommand& command, std::chrono::milliseconds timeout = 30s) {
+  return run(Clock::now() + timeout, command.executable, command.arguments);
+}
+
+std::string errorText(const CommandResult& result) {
+  return result.error ? result.error->text() : "<none>";
+}
+
+TEST(CommandRunner, KeepsTheFirstEightMebibytesOfALargeOutput) {
+  const CommandResult result = runTest(testing::printingBytes(10 * 1024 * 1024));
+  EXPECT_EQ(errorText(result), "<none>");
+  ASSERT_EQ(result.output.size(), 8'388'608u);
+  EXPECT_TRUE(result.output == testing::patternBytes(8'388'608)) << "the kept bytes differ";
+}
+
+TEST(CommandRunner, TrimsTheOutputAndReportsTheExitCodeBesideIt) {
+  struct Case {
+    std::string printed;
+    int exitCode;
+    std::string output;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"\n\n  word \r\n\t\n", 0, "word", "<none>"},
+      {"\xe3\x80\x80two words\xc2\xa0\n", 0, "two words", "<none>"},  // U+3000, U+00A0
+      {"partial result\n", 1, "partial result", "exit status 1"},
+      {"", 3, "", "exit status 3"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult result = runTest(testing::printingThenExiting(c.printed, c.exitCode));
+    EXPECT_EQ(result.output, c.output) << c.printed;
+    EXPECT_EQ(errorText(result), c.error) << c.printed;
+  }
+}
+
+TEST(CommandRunner, KillsAChildAtTheDeadline) {
+  const Clock::time_point start = Clock::now();
+  const CommandResult result = runTest(testing::sleeping(60), 300ms);
+  EXPECT_LT(Clock::now() - start, 3s);
+  EXPECT_EQ(errorText(result), "killed at deadline");
+}
+
+// The output stays open while a grandchild holds it; the runner gives up 5 seconds after the
+// child ended rather than waiting for the grandchild.
+TEST(CommandRunner, StopsReadingFiveSecondsAfterAKilledChild) {
+  const Clock::time_point start = Clock::now();
+  const CommandResult result = runTest(testing::sleepingBesideGrandchildHoldingOutput(20), 500ms);
+  const auto elapsed = Clock::now() - start;
+  EXPECT_EQ(errorText(result), "killed at deadline");
+  EXPECT_GT(elapsed, 4s);
+  EXPECT_LT(elapsed, 8s);
+}
+
+TEST(CommandRunner, StopsReadingFiveSecondsAfterAChildThatExited) {
+  const Clock::time_point start = Clock::now();
+  const CommandResult result = runTest(testing::exitingWhileGrandchildHoldsOutput("done", 20));
+  const auto elapsed = Clock::now() - start;
+  EXPECT_EQ(result.output, "done");
+  EXPECT_EQ(errorText(result), "<none>");
+  EXPECT_GT(elapsed, 4s);
+  EXPECT_LT(elapsed, 8s);
+}
+
+TEST(CommandRunner, KeepsOutputWrittenAfterTheChildExited) {
+  const CommandResult result = runTest(testing::exitingBeforeGrandchildWritesLate());
+  EXPECT_EQ(result.output, "earlylate");
+  EXPECT_EQ(errorText(result), "<none>");
+}
+
+TEST(CommandRunner, AGivenEnvironmentReplacesTheInheritedOne) {
+  ASSERT_TRUE(platform::setEnv("TARNVIEW_RUNNER_PARENT", "inherited"));
+  const TestCommand parent = testing::printingVariable("TARNVIEW_RUNNER_PARENT");
+  const TestCommand given = testing::printingVariable("TARNVIEW_RUNNER_GIVEN");
+  const std::vector<std::string> environment{"TARNVIEW_RUNNER_GIVEN=given value"};
+  const Deadline deadline = Clock::now() + 30s;
+
+  EXPECT_EQ(run(deadline, parent.executable, parent.arguments).output, "inherited");
+  EXPECT_EQ(runEnv(deadline, environment, parent.executable, parent.arguments).output, "<unset>");
+  EXPECT_EQ(runEnv(deadline, environment, given.executable, given.arguments).output, "given value");
+  ASSERT_TRUE(platform::unsetEnv("TARNVIEW_RUNNER_PARENT"));
+}
+
+TEST(CommandRunner, AProgramThatCannotStartGivesAnErrorNamingIt) {
+  const tarnview::testing::TempDir dir;
+  const std::string missing = dir.path("missing.exe");
+  const CommandResult result = run(Clock::now() + 30s, missing, {});
+  EXPECT_EQ(result.output, "");
+  EXPECT_THAT(errorText(result), ::testing::StartsWith("start " + missing + ": "));
+}
+
+}  // namespace
+}  // namespace tarnview::collectors

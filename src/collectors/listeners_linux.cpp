@@ -1,0 +1,98 @@
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/decimal.h"
+#include "collectors/listeners.h"
+#include "collectors/listening_socket.h"
+#include "collectors/proc_net_tcp.h"
+#include "platform/files.h"
+
+namespace tarnview::collectors {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+  base::Result<platform::File> file = platform::File::open(path, platform::OpenMode::Read);
+  if (!file) return {};
+  return file->readAll().value_or("");
+}
+
+std::vector<std::int64_t> processIds() {
+  std::vector<std::int64_t> pids;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    const std::optional<std::int64_t> pid = base::parseDecimal(entry.path().filename().string());
+    if (pid && *pid > 0) pids.push_back(*pid);
+  }
+  std::sort(pids.begin(), pids.end());
+  return pids;
+}
+
+// "socket:[4242]" gives 4242.
+std::optional<std::uint64_t> socketInode(const fs::path& link) {
+  std::error_code error;
+  const std::string target = fs::read_symlink(link, error).string();
+  if (error || !target.starts_with("socket:[") || !target.ends_with(']')) return std::nullopt;
+  const std::optional<std::int64_t> inode = base::parseDecimal(target.substr(8, target.size() - 9));
+  if (!inode || *inode < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(*inode);
+}
+
+// The lowest process id holding each of the inodes, as far as we may look into the processes.
+std::unordered_map<std::uint64_t, std::int64_t> socketOwners(
+    const std::unordered_set<std::uint64_t>& inodes) {
+  std::unordered_map<std::uint64_t, std::int64_t> owners;
+  for (const std::int64_t pid : processIds()) {
+    std::error_code error;
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const fs::directory_entry& fd : fs::directory_iterator(fds, error)) {
+      const std::optional<std::uint64_t> inode = socketInode(fd.path());
+      if (inode && inodes.contains(*inode)) owners.try_emplace(*inode, pid);
+    }
+  }
+  return owners;
+}
+
+// The executable's file name, or the kernel's command name when the executable is hidden.
+std::string shortName(std::int64_t pid) {
+  const std::string dir = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  std::string name = fs::read_symlink(dir + "/exe", error).filename().string();
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (name.ends_with(kDeleted)) name.resize(name.size() - kDeleted.size());
+  if (!error && !name.empty()) return name;
+  name = readFile(dir + "/comm");
+  if (name.ends_with('\n')) name.pop_back();
+  return name;
+}
+
+}  // namespace
+
+std::vector<Listener> CollectListeners() {
+  std::vector<KernelListener> kernel = parseProcNetTcp(readFile("/proc/net/tcp"));
+  const std::vector<KernelListener> kernel6 = parseProcNetTcp(readFile("/proc/net/tcp6"));
+  kernel.insert(kernel.end(), kernel6.begin(), kernel6.end());
+
+  std::unordered_set<std::uint64_t> inodes;
+  for (const KernelListener& listener : kernel) inodes.insert(listener.inode);
+  const std::unordered_map<std::uint64_t, std::int64_t> owners = socketOwners(inodes);
+
+  ProcessNames names;
+  std::vector<ListeningSocket> sockets;
+  for (const KernelListener& listener : kernel) {
+    const auto owner = owners.find(listener.inode);
+    const std::int64_t pid = owner == owners.end() ? 0 : owner->second;
+    if (pid != 0 && !names.contains(pid)) names[pid] = shortName(pid);
+    const std::string port = std::to_string(listener.port);
+    sockets.push_back(
+        {std::to_string(pid), listener.address + ":" + port, listener.address, listener.port, pid});
+  }
+  return assembleListeners(sockets, names);
+}
+
+}  // namespace tarnview::collectors
