@@ -19,6 +19,8 @@ namespace tarnview::rules {
 namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
+// Any shared object will do; a copy under an inference library's name stands in for one.
+constexpr const char* kSomeLibrary = "/lib/x86_64-linux-gnu/libz.so.1";
 
 // A Python interpreter that has loaded a shared library and waits to be killed.
 class PythonWithLibrary {
@@ -90,9 +92,12 @@ Match builtinRuleMatch(const std::string& id) {
 }
 
 TEST(LoadedLibLinux, InterpreterWithInferenceLibraryIsConfirmed) {
+  if (!std::filesystem::exists(kPython) || !std::filesystem::exists(kSomeLibrary)) {
+    GTEST_SKIP() << "needs " << kPython << " and " << kSomeLibrary;
+  }
   testing::TempDir dir;
   const std::string library = dir.path("libllama.so");
-  std::filesystem::copy_file("/lib/x86_64-linux-gnu/libz.so.1", library);
+  std::filesystem::copy_file(kSomeLibrary, library);
   PythonWithLibrary python(library);
   ASSERT_TRUE(python.ready());
 
