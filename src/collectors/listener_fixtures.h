@@ -1,8 +1,21 @@
 #pragma once
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
+
+#include "collectors/listener.h"
+
+namespace tarnview::collectors {
+
+// How test failures show a listener.
+inline void PrintTo(const Listener& listener, std::ostream* out) {
+  *out << "{" << listener.Port << ", " << listener.PID << ", \"" << listener.Proc << "\", \""
+       << listener.Addr << "\"}";
+}
+
+}  // namespace tarnview::collectors
 
 // Captured tool output for the listener tests, in tests/fixtures/listeners.
 namespace tarnview::collectors::testing {

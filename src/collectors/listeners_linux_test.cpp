@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include "collectors/listener_fixtures.h"
 #include "collectors/listeners.h"
 
 namespace tarnview::collectors {

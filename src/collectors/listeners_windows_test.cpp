@@ -26,15 +26,16 @@ TEST_F(CollectListenersWindows, JoinsNetstatSocketsWithTasklistNames) {
   tools_.respond("tasklist", "/FO CSV /NH", listenerFixture("tasklist.csv"));
   tools_.respond("netstat", "-ano -p TCPv6", listenerFixture("netstat-tcpv6.txt"));
   tools_.respond("netstat", "-ano -p TCP", listenerFixture("netstat-tcp.txt"));
-  EXPECT_THAT(
-      CollectListeners(),
-      ElementsAre(FieldsAre(135, 1044, "svchost", "0.0.0.0"),
-                  FieldsAre(135, 1044, "svchost", "[::]"),
-                  FieldsAre(139, 4, "System", "192.168.1.20"),
-                  FieldsAre(139, 4, "System", "[fe80::1c2d:3e4f:5a6b:7c8d%12]"),
-                  FieldsAre(445, 4, "System", "0.0.0.0"), FieldsAre(8080, 0, "", "127.0.0.1"),
-                  FieldsAre(11434, 4321, "ollama", "127.0.0.1"),
-                  FieldsAre(11434, 4321, "ollama", "[::1]")));
+  EXPECT_THAT(CollectListeners(),
+              ElementsAre(FieldsAre(135, 1044, "svchost", "0.0.0.0"),
+                          FieldsAre(135, 1044, "svchost", "[::]"),
+                          FieldsAre(139, 4, "System", "192.168.1.20"),
+                          FieldsAre(139, 4, "System", "[fe80::1c2d:3e4f:5a6b:7c8d%12]"),
+                          FieldsAre(445, 4, "System", "0.0.0.0"),
+                          // An owner that is not a number reads as process 0, the idle process.
+                          FieldsAre(8080, 0, "System Idle Process", "127.0.0.1"),
+                          FieldsAre(11434, 4321, "ollama", "127.0.0.1"),
+                          FieldsAre(11434, 4321, "ollama", "[::1]")));
 }
 
 TEST_F(CollectListenersWindows, AFailedToolLeavesOutOnlyWhatItWouldHaveGiven) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "collectors/listener_fixtures.h"
+
 namespace tarnview::collectors {
 namespace {
 

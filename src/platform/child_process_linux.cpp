@@ -55,7 +55,8 @@ class SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
   // Null-device input and error output, the pipe as output, and a process group of its own
-  // so that a kill also reaches the programs it started.
+  // so that a kill also reaches the programs it started. No signal blocked and SIGPIPE at its
+  // default, whatever this process set, so that the child ends as usual when its reader goes.
   void prepare(int outputFd) {
     posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions_, outputFd, STDOUT_FILENO);

@@ -20,6 +20,36 @@ std::wstring asideName(const std::string& path) {
   return platform::toUtf16(path + ".tarnview-original");
 }
 
+// Wine runs its own build of a system tool even when another program sits at the tool's path,
+// unless the tool's load order says otherwise.
+constexpr wchar_t kWineOverrides[] = L"Software\\Wine\\DllOverrides";
+
+std::wstring fileName(const std::string& path) {
+  return fs::path(platform::toUtf16(path)).filename().wstring();
+}
+
+void preferInstalledFile(const std::wstring& name) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kWineOverrides, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS) {
+    ADD_FAILURE() << "cannot open the Wine load order key";
+    return;
+  }
+  const std::wstring order = L"native,builtin";
+  RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(order.c_str()),
+                 static_cast<DWORD>((order.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+void forgetLoadOrder(const std::wstring& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kWineOverrides, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
+    return;
+  }
+  RegDeleteValueW(key, name.c_str());
+  RegCloseKey(key);
+}
+
 void writeFile(const std::string& path, const std::string& content, platform::OpenMode mode) {
   base::Result<platform::File> file = platform::File::open(path, mode);
   if (!file || !file->writeAll(content)) ADD_FAILURE() << "cannot write " << path;
@@ -46,6 +76,7 @@ FakeTools::~FakeTools() {
     if (!MoveFileExW(asideName(path).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       DeleteFileW(target.c_str());
     }
+    forgetLoadOrder(fileName(path));
   }
 }
 
@@ -61,6 +92,7 @@ void FakeTools::install(const std::string& path) {
     ADD_FAILURE() << "cannot install the fake tool at " << path << ": error " << GetLastError();
     return;
   }
+  preferInstalledFile(fileName(path));
   installed_.push_back(path);
 }
 
