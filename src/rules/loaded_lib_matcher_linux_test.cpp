@@ -22,6 +22,14 @@ constexpr const char* kPython = "/usr/bin/python3";
 // Any shared object will do; a copy under an inference library's name stands in for one.
 constexpr const char* kSomeLibrary = "/lib/x86_64-linux-gnu/libz.so.1";
 
+// The text up to the first line feed or the end of the stream.
+std::string readLine(int fd) {
+  std::string line;
+  char c;
+  while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
+  return line;
+}
+
 // A Python interpreter that has loaded a shared library and waits to be killed.
 class PythonWithLibrary {
  public:
@@ -42,10 +50,8 @@ class PythonWithLibrary {
     }
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
-    char buffer[16] = {};
     // The line arrives once the library is mapped; end of file means Python gave up.
-    ready_ = pid_ > 0 && ::read(fds[0], buffer, sizeof buffer - 1) > 0 &&
-             std::string(buffer) == "ready\n";
+    ready_ = pid_ > 0 && readLine(fds[0]) == "ready";
     ::close(fds[0]);
   }
   ~PythonWithLibrary() {
