@@ -28,6 +28,15 @@ class FakeSource : public InventorySource {
     walkBudget = budget;
     return {hits, collectors::WalkStats{3, 4, 1, std::chrono::microseconds(1500), false}};
   }
+  collectors::ContainerImages containerImages(const std::vector<std::string>&) override {
+    return {};
+  }
+  std::vector<collectors::GPUProc> gpuProcesses() override { return {}; }
+  std::vector<collectors::LoadedLib> loadedLibs(const std::vector<collectors::Process>&,
+                                                const std::vector<std::string>&,
+                                                std::size_t) override {
+    return {};
+  }
 };
 
 // Fake matchers keyed by type, each finding what its name promises.

@@ -9,4 +9,14 @@ Inventory::Inventory(InventorySource& source, std::vector<std::string> homes)
       listeners_(source.listeners()),
       prober_(source.newHTTPProber()) {}
 
+const collectors::ContainerImages& Inventory::containerImages() {
+  if (!containerImages_) containerImages_ = source_.containerImages(homes_);
+  return *containerImages_;
+}
+
+const std::vector<collectors::GPUProc>& Inventory::gpuProcesses() {
+  if (!gpuProcesses_) gpuProcesses_ = source_.gpuProcesses();
+  return *gpuProcesses_;
+}
+
 }  // namespace tarnview::rules

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace tarnview::rules {
 // The inventories of one evaluation. Processes and listeners are collected, and the HTTP
 // prober made, up front; the costly ones are collected when the first rule that needs them
 // asks, and then at most once.
+// The inventories of one evaluation. Processes and listeners are collected up front; the
+// costly ones are collected when the first rule that needs them asks, and then at most once,
+// also when they come back empty.
 class Inventory {
  public:
   Inventory(InventorySource& source, std::vector<std::string> homes);
@@ -21,6 +25,8 @@ class Inventory {
   const std::vector<collectors::Listener>& listeners() const { return listeners_; }
   // Shared by every "http" rule of the evaluation, and by the threads each one probes from.
   collectors::HTTPProber& prober() { return *prober_; }
+  const collectors::ContainerImages& containerImages();
+  const std::vector<collectors::GPUProc>& gpuProcesses();
 
  private:
   InventorySource& source_;
@@ -28,6 +34,8 @@ class Inventory {
   std::vector<collectors::Process> processes_;
   std::vector<collectors::Listener> listeners_;
   std::unique_ptr<collectors::HTTPProber> prober_;
+  std::optional<collectors::ContainerImages> containerImages_;
+  std::optional<std::vector<collectors::GPUProc>> gpuProcesses_;
 };
 
 }  // namespace tarnview::rules

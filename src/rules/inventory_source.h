@@ -6,7 +6,14 @@
 #include <vector>
 
 #include "collectors/http_prober.h"
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "collectors/container_images.h"
+#include "collectors/gpu_processes.h"
 #include "collectors/listener.h"
+#include "collectors/loaded_libs.h"
 #include "collectors/magic_walk_types.h"
 #include "collectors/process.h"
 
@@ -32,6 +39,11 @@ class InventorySource {
   virtual std::unique_ptr<collectors::HTTPProber> newHTTPProber() {
     return std::make_unique<collectors::HTTPProber>();
   }
+  virtual collectors::ContainerImages containerImages(const std::vector<std::string>& homes) = 0;
+  virtual std::vector<collectors::GPUProc> gpuProcesses() = 0;
+  virtual std::vector<collectors::LoadedLib> loadedLibs(
+      const std::vector<collectors::Process>& processes,
+      const std::vector<std::string>& processNames, std::size_t maxProcesses) = 0;
 };
 
 }  // namespace tarnview::rules

@@ -3,8 +3,11 @@
 #include <array>
 #include <utility>
 
+#include "rules/container_matcher.h"
 #include "rules/file_system_matchers.h"
+#include "rules/gpu_matcher.h"
 #include "rules/http_matcher.h"
+#include "rules/loaded_lib_matcher.h"
 #include "rules/process_matcher.h"
 
 namespace tarnview::rules {
@@ -27,10 +30,10 @@ constexpr std::array<std::pair<std::string_view, Matcher>, 13> kMatchers{{
     {"file_contains", matchFileContains},
     {"pypkg", nullptr},
     {"npm_global", nullptr},
-    {"loaded_lib", nullptr},
-    {"gpu_process", nullptr},
+    {"loaded_lib", matchLoadedLibRule},
+    {"gpu_process", matchGPURule},
     {"installed_app", nullptr},
-    {"docker_image", nullptr},
+    {"docker_image", matchDockerRule},
     {"brew", nullptr},
 }};
 

@@ -1,8 +1,11 @@
 #include "rules/system_inventory.h"
 
+#include "collectors/container_images.h"
+#include "collectors/gpu_processes.h"
 #include "collectors/listeners.h"
 #include "collectors/magic_walk.h"
 #include "collectors/processes.h"
+#include "collectors/loaded_libs.h"
 
 namespace tarnview::rules {
 
@@ -20,6 +23,21 @@ MagicWalkOutcome SystemInventory::walkMagic(const std::vector<collectors::MagicR
                                             std::chrono::nanoseconds budget) {
   collectors::MagicWalkResult walk = collectors::WalkMagic(rules, homes, excludePaths, budget);
   return {std::move(walk.hits), walk.stats};
+}
+
+collectors::ContainerImages SystemInventory::containerImages(
+    const std::vector<std::string>& homes) {
+  return collectors::DockerImages(homes);
+}
+
+std::vector<collectors::GPUProc> SystemInventory::gpuProcesses() {
+  return collectors::NvidiaComputeApps();
+}
+
+std::vector<collectors::LoadedLib> SystemInventory::loadedLibs(
+    const std::vector<collectors::Process>& processes, const std::vector<std::string>& processNames,
+    std::size_t maxProcesses) {
+  return collectors::LoadedLibs(processes, processNames, maxProcesses);
 }
 
 }  // namespace tarnview::rules

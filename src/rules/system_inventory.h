@@ -13,6 +13,11 @@ class SystemInventory : public InventorySource {
                              const std::vector<std::string>& homes,
                              const std::vector<std::string>& excludePaths,
                              std::chrono::nanoseconds budget) override;
+  collectors::ContainerImages containerImages(const std::vector<std::string>& homes) override;
+  std::vector<collectors::GPUProc> gpuProcesses() override;
+  std::vector<collectors::LoadedLib> loadedLibs(const std::vector<collectors::Process>& processes,
+                                                const std::vector<std::string>& processNames,
+                                                std::size_t maxProcesses) override;
 };
 
 }  // namespace tarnview::rules

@@ -1,0 +1,35 @@
+#include "rules/gpu_matcher.h"
+
+#include <algorithm>
+
+#include "collectors/loaded_libs.h"
+
+namespace tarnview::rules {
+namespace {
+
+// The process matcher's name rule: the name itself, or the name followed by a separator.
+bool hasRuleName(const std::string& processName, const std::vector<std::string>& names) {
+  return std::any_of(names.begin(), names.end(), [&processName](const std::string& name) {
+    return collectors::nameHasPrefix(processName, name);
+  });
+}
+
+}  // namespace
+
+std::vector<std::string> matchGPU(const std::vector<collectors::GPUProc>& apps,
+                                  const Match& match) {
+  std::vector<std::string> lines;
+  for (const collectors::GPUProc& app : apps) {
+    if (app.UsedMB < match.MinMB) continue;
+    if (!match.Names.empty() && !hasRuleName(app.Name, match.Names)) continue;
+    lines.push_back("pid " + std::to_string(app.PID) + " " + app.Name + " holds " +
+                    std::to_string(app.UsedMB) + " MiB of GPU memory");
+  }
+  return lines;
+}
+
+MatchOutcome matchGPURule(const Match& match, Inventory& inventory) {
+  return MatchOutcome{matchGPU(inventory.gpuProcesses(), match), ""};
+}
+
+}  // namespace tarnview::rules

@@ -1,0 +1,27 @@
+#include "rules/inventory.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/stub_inventory_source.h"
+
+namespace tarnview::rules {
+namespace {
+
+TEST(Inventory, CollectsCostlyInventoriesOnFirstUseOnly) {
+  testing::StubInventorySource source;
+  Inventory inventory(source, {"/home/a", "/home/b"});
+  EXPECT_EQ(source.imageCalls, 0);
+  EXPECT_EQ(source.gpuCalls, 0);
+
+  // Empty answers are kept too: an absent engine is not asked again.
+  EXPECT_TRUE(inventory.containerImages().images.empty());
+  EXPECT_TRUE(inventory.containerImages().running.empty());
+  EXPECT_TRUE(inventory.gpuProcesses().empty());
+  EXPECT_TRUE(inventory.gpuProcesses().empty());
+  EXPECT_EQ(source.imageCalls, 1);
+  EXPECT_EQ(source.gpuCalls, 1);
+  EXPECT_EQ(source.imageHomes, (std::vector<std::string>{"/home/a", "/home/b"}));
+}
+
+}  // namespace
+}  // namespace tarnview::rules

@@ -1,0 +1,132 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "rules/embedded_pack_text.h"
+#include "rules/loaded_lib_matcher.h"
+#include "rules/system_inventory.h"
+#include "testing/temp_dir.h"
+
+extern char** environ;
+
+namespace tarnview::rules {
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+// Any shared object will do; a copy under an inference library's name stands in for one.
+constexpr const char* kSomeLibrary = "/lib/x86_64-linux-gnu/libz.so.1";
+
+// The text up to the first line feed or the end of the stream.
+std::string readLine(int fd) {
+  std::string line;
+  char c;
+  while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
+  return line;
+}
+
+// A Python interpreter that has loaded a shared library and waits to be killed.
+class PythonWithLibrary {
+ public:
+  explicit PythonWithLibrary(const std::string& library) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    const std::string script =
+        "import ctypes, sys, time\n"
+        "ctypes.CDLL(sys.argv[1])\n"
+        "print('ready', flush=True)\n"
+        "time.sleep(60)\n";
+    const char* argv[] = {kPython, "-c", script.c_str(), library.c_str(), nullptr};
+    if (::posix_spawn(&pid_, kPython, &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    // The line arrives once the library is mapped; end of file means Python gave up.
+    ready_ = pid_ > 0 && readLine(fds[0]) == "ready";
+    ::close(fds[0]);
+  }
+  ~PythonWithLibrary() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  PythonWithLibrary(const PythonWithLibrary&) = delete;
+  PythonWithLibrary& operator=(const PythonWithLibrary&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool ready() const { return ready_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+// The machine's collectors, but with a process list of the test's choosing.
+class KnownProcesses : public SystemInventory {
+ public:
+  explicit KnownProcesses(std::vector<collectors::Process> processes)
+      : processes_(std::move(processes)) {}
+  std::vector<collectors::Process> processes() override { return processes_; }
+
+ private:
+  std::vector<collectors::Process> processes_;
+};
+
+Match builtinRuleMatch(const std::string& id) {
+  const nlohmann::json pack = nlohmann::json::parse(embeddedPackText());
+  for (const nlohmann::json& rule : pack.at("rules")) {
+    if (rule.at("id") != id) continue;
+    const nlohmann::json& m = rule.at("match");
+    Match match;
+    match.Type = m.at("type");
+    match.ProcessNames = m.at("process_names");
+    match.Patterns = m.at("patterns");
+    match.StrongLibs = m.at("strong_libs");
+    return match;
+  }
+  ADD_FAILURE() << "no built-in rule " << id;
+  return {};
+}
+
+TEST(LoadedLibLinux, InterpreterWithInferenceLibraryIsConfirmed) {
+  if (!std::filesystem::exists(kPython) || !std::filesystem::exists(kSomeLibrary)) {
+    GTEST_SKIP() << "needs " << kPython << " and " << kSomeLibrary;
+  }
+  testing::TempDir dir;
+  const std::string library = dir.path("libllama.so");
+  std::filesystem::copy_file(kSomeLibrary, library);
+  PythonWithLibrary python(library);
+  ASSERT_TRUE(python.ready());
+
+  const std::vector<collectors::Process> processes{
+      {1, 0, "root", "/sbin/init", "init", ""},
+      {python.pid(), 1, "", "/usr/bin/python3.11", "python3.11", ""},
+  };
+  const std::vector<collectors::LoadedLib> libs = collectors::LoadedLibs(processes, {"python"}, 40);
+  EXPECT_NE(std::find(libs.begin(), libs.end(),
+                      collectors::LoadedLib{python.pid(), "python3.11", library}),
+            libs.end());
+  EXPECT_TRUE(std::is_sorted(libs.begin(), libs.end(),
+                             [](const auto& a, const auto& b) { return a.Path < b.Path; }));
+
+  KnownProcesses source(processes);
+  Inventory inventory(source, {});
+  const MatchOutcome outcome =
+      matchLoadedLibRule(builtinRuleMatch("libs.inference_loaded"), inventory);
+  const std::string line = "pid " + std::to_string(python.pid()) + " python3.11 loaded " + library;
+  EXPECT_NE(std::find(outcome.lines.begin(), outcome.lines.end(), line), outcome.lines.end())
+      << ::testing::PrintToString(outcome.lines);
+  EXPECT_EQ(outcome.confidence, "confirmed");
+}
+
+}  // namespace
+}  // namespace tarnview::rules
