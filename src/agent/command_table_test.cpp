@@ -68,8 +68,6 @@ TEST(CommandTable, OptionCommandsParseBeforeAnythingElse) {
       "Usage of uninstall:\n"
       "  -purge\n    \talso delete state, identity, config and logs\n";
   const CommandLineCase cases[] = {
-      {{"scan"}, 1, "", "tarnview: scan is not available in this build yet\n"},
-      {{"scan", "--full", "extra"}, 1, "", "tarnview: scan is not available in this build yet\n"},
       {{"scan", "-x"}, 2, "", "flag provided but not defined: -x\n" + scanSummary},
       {{"scan", "--full=maybe"},
        2,

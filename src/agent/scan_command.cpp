@@ -1,9 +1,48 @@
 #include "agent/scan_command.h"
 
-#include "agent/unbuilt_command.h"
+#include <chrono>
+
+#include "agent/report.h"
+#include "agent/version.h"
+#include "base/duration_text.h"
+#include "base/json_writer.h"
 #include "base/option_parser.h"
+#include "collectors/sys_info_collector.h"
+#include "collectors/sys_info_json.h"
+#include "config/load.h"
+#include "platform/process_logger.h"
+#include "rules/evaluate.h"
+#include "rules/rule_store.h"
+#include "rules/system_inventory.h"
 
 namespace tarnview::agent {
+namespace {
+
+constexpr std::chrono::minutes kScanWalkBudget{10};
+
+std::string banner(const rules::LoadedPack& loaded, bool full) {
+  return "tarnview " + std::string(agentVersion) + ": rule pack " + loaded.pack.Version + " (" +
+         loaded.source + "), " + std::to_string(loaded.pack.Rules.size()) + " rules, " +
+         (full ? "full" : "fast") + " scan\n";
+}
+
+// {"duration", "report", "system"}: the members of the outer object in sorted order.
+std::string scanDocument(const rules::ScanResult& result, const rules::Pack& pack,
+                         const collectors::SysInfo& sys) {
+  base::json::Writer writer(base::json::Style::Indented);
+  writer.beginObject();
+  writer.key("duration").string(base::formatDuration(result.Duration));
+  writer.key("report");
+  base::json::writeAsRead(writer, buildReport(result, pack.Version, sys));
+  writer.key("system");
+  collectors::writeSysInfo(writer, sys);
+  writer.endObject();
+  base::Result<std::string> text = writer.finish();
+  // Everything written above is well-formed by construction.
+  return text ? *text + "\n" : "";
+}
+
+}  // namespace
 
 std::expected<ScanOptions, int> parseScanOptions(std::span<const std::string> args,
                                                  std::ostream& err) {
@@ -15,10 +54,33 @@ std::expected<ScanOptions, int> parseScanOptions(std::span<const std::string> ar
   return options;
 }
 
+void cmdScan(bool full, const CommandStreams& streams) {
+  const config::LoadResult loaded = config::Load();
+  if (loaded.error) platform::processLogger().fatal("config: " + loaded.error->text());
+  const config::Config& cfg = loaded.config;
+
+  const rules::LoadedPack pack = rules::Load(cfg.StateDir);
+  const collectors::SysInfo sys = collectors::CollectSysInfo();
+  streams.err << banner(pack, full) << std::flush;
+
+  rules::EvalOptions options;
+  options.Full = full;
+  options.ExcludePaths = cfg.ExcludePaths;
+  options.DisableFileScan = cfg.FileScanDisabled();
+  options.WalkBudget = kScanWalkBudget;
+  options.Logf = [&streams](const std::string& line) { streams.err << line << '\n' << std::flush; };
+  rules::SystemInventory inventory;
+  const rules::ScanResult result =
+      rules::Evaluate(pack.pack, options, sys, rules::EvalEnvironment{inventory});
+
+  streams.out << scanDocument(result, pack.pack, sys) << std::flush;
+}
+
 int scanCommand(std::span<const std::string> args, const CommandStreams& streams) {
   std::expected<ScanOptions, int> options = parseScanOptions(args, streams.err);
   if (!options) return options.error();
-  return reportUnbuilt("scan", streams.err);
+  cmdScan(options->full, streams);
+  return 0;
 }
 
 }  // namespace tarnview::agent

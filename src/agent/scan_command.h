@@ -18,6 +18,10 @@ struct ScanOptions {
 std::expected<ScanOptions, int> parseScanOptions(std::span<const std::string> args,
                                                  std::ostream& err);
 
+// One evaluation of the rule pack, printed as a JSON document; nothing is stored or sent.
+// A config.json that does not decode ends the process with exit code 1.
+void cmdScan(bool full, const CommandStreams& streams);
+
 // The "scan" row of the command table.
 int scanCommand(std::span<const std::string> args, const CommandStreams& streams);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/file_tree.h"
+#include "testing/stub_inventory_source.h"
 
 namespace tarnview::rules {
 namespace {
@@ -13,17 +14,6 @@ using tarnview::testing::kMiB;
 using tarnview::testing::TempDir;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-class NoMachine : public InventorySource {
- public:
-  std::vector<collectors::Process> processes() override { return {}; }
-  std::vector<collectors::Listener> listeners() override { return {}; }
-  MagicWalkOutcome walkMagic(const std::vector<collectors::MagicRule>&,
-                             const std::vector<std::string>&, const std::vector<std::string>&,
-                             std::chrono::nanoseconds) override {
-    return {};
-  }
-};
 
 class FileSystemMatchers : public ::testing::Test {
  protected:
@@ -35,7 +25,7 @@ class FileSystemMatchers : public ::testing::Test {
 
   TempDir temp;
   FileTree tree;
-  NoMachine machine;
+  tarnview::testing::StubInventorySource machine;
   Inventory inventory;
 };
 

@@ -12,6 +12,7 @@
 
 #include "base/url.h"
 #include "rules/evaluate.h"
+#include "testing/stub_inventory_source.h"
 #include "testsupport/loopback_http_server.h"
 
 namespace tarnview::rules {
@@ -234,16 +235,10 @@ TEST(MatchHTTP, SilentPortsCostOneTimeLimitPerEightPorts) {
 }
 
 // An evaluation's "http" rules share the prober the source made for it.
-class ProbingSource : public InventorySource {
+class ProbingSource : public tarnview::testing::StubInventorySource {
  public:
   explicit ProbingSource(FakePorts& network) : network_(network) {}
-  std::vector<collectors::Process> processes() override { return {}; }
   std::vector<collectors::Listener> listeners() override { return listenersOn({11434}); }
-  MagicWalkOutcome walkMagic(const std::vector<collectors::MagicRule>&,
-                             const std::vector<std::string>&, const std::vector<std::string>&,
-                             std::chrono::nanoseconds) override {
-    return {};
-  }
   std::unique_ptr<collectors::HTTPProber> newHTTPProber() override {
     return std::make_unique<collectors::HTTPProber>(network_.sender());
   }

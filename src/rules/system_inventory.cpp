@@ -3,9 +3,9 @@
 #include "collectors/container_images.h"
 #include "collectors/gpu_processes.h"
 #include "collectors/listeners.h"
+#include "collectors/loaded_libs.h"
 #include "collectors/magic_walk.h"
 #include "collectors/processes.h"
-#include "collectors/loaded_libs.h"
 
 namespace tarnview::rules {
 
