@@ -8,7 +8,8 @@ namespace tarnview::platform {
 
 enum class PathKind { Missing, Directory, Other };
 
-// What is at path, links followed; Missing also when it cannot be examined.
+// What is at path (a link counts as what it points to); Missing also when it cannot be
+// examined.
 PathKind pathKind(const std::string& path);
 
 // Creates one directory. Permissions are Unix mode bits, less the process umask; Windows

@@ -9,12 +9,11 @@
 // The Windows registry; implemented for Windows only, so only Windows code may use it.
 namespace tarnview::platform {
 
-enum class RegistryRoot { LocalMachine, Users, CurrentUser };
+enum class RegistryRoot { LocalMachine, Users };
 
 enum class RegistryAccess {
   QueryValues,  // read values only
   SetValues,    // set and delete values only
-  Full,         // everything, subkeys included
 };
 
 // An open registry key of the 64-bit view, closed when the object goes away.

@@ -16,8 +16,6 @@ HKEY nativeRoot(RegistryRoot root) {
       return HKEY_LOCAL_MACHINE;
     case RegistryRoot::Users:
       return HKEY_USERS;
-    case RegistryRoot::CurrentUser:
-      return HKEY_CURRENT_USER;
   }
   return HKEY_LOCAL_MACHINE;
 }
@@ -28,8 +26,6 @@ std::string keyPath(RegistryRoot root, const std::string& subkey) {
       return "HKLM\\" + subkey;
     case RegistryRoot::Users:
       return "HKU\\" + subkey;
-    case RegistryRoot::CurrentUser:
-      return "HKCU\\" + subkey;
   }
   return subkey;
 }
@@ -40,8 +36,6 @@ REGSAM accessMask(RegistryAccess access) {
       return KEY_QUERY_VALUE;
     case RegistryAccess::SetValues:
       return KEY_SET_VALUE;
-    case RegistryAccess::Full:
-      return KEY_ALL_ACCESS;
   }
   return KEY_QUERY_VALUE;
 }
