@@ -134,9 +134,9 @@ def mode_endpoints(mode, endpoint=None):
     return (own,)
 
 
-def parse_mode_spec(spec):
+def parse_mode_option(option):
     """(mode, endpoint or None) of "[ENDPOINT:]MODE"; ValueError if it names no such mode."""
-    endpoint, _, mode = spec.rpartition(":")
+    endpoint, _, mode = option.rpartition(":")
     mode_endpoints(mode, endpoint or None)
     return mode, endpoint or None
 

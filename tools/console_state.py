@@ -26,8 +26,8 @@ class ConsoleState:
         self.modes = {endpoint: mode_setting("normal") for endpoint in protocol.ENDPOINTS}
         self.log = collections.deque(maxlen=LOG_CAPACITY)
         self.lock = threading.Lock()
-        for spec in args.mode:
-            mode, endpoint = protocol.parse_mode_spec(spec)
+        for option in args.mode:
+            mode, endpoint = protocol.parse_mode_option(option)
             self.set_mode(mode, endpoint, None, self.retry_after_seconds)
 
     def accepts_token(self, token):

@@ -343,11 +343,11 @@ def parse_args(argv):
         p.error("--cert and --key go together")
     if args.rules and not args.rules_seed_file:
         p.error("--rules needs --rules-seed-file")
-    for spec in args.mode:
+    for option in args.mode:
         try:
-            protocol.parse_mode_spec(spec)
+            protocol.parse_mode_option(option)
         except ValueError as e:
-            p.error(f"--mode {spec}: {e}")
+            p.error(f"--mode {option}: {e}")
     return args
 
 
