@@ -3,15 +3,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "collectors/windows_path.h"
 #include "platform/env.h"
+#include "platform/path.h"
 
 namespace tarnview::collectors {
 
 std::string system32(const std::string& name) {
   std::string root = platform::getEnv("SystemRoot").value_or("");
   if (root.empty()) root = "C:\\Windows";
-  return joinWindowsPath({root, "System32", name});
+  return platform::joinPath(platform::PathStyle::Windows, {root, "System32", name});
 }
 
 std::string PowerShellPath() { return system32("WindowsPowerShell\\v1.0\\powershell.exe"); }

@@ -7,43 +7,22 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/env.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
 namespace tarnview::collectors {
 namespace {
 
-// Sets or unsets a variable for one test and puts the old value back.
-class ScopedVariable {
- public:
-  ScopedVariable(std::string name, std::optional<std::string> value)
-      : name_(std::move(name)), saved_(platform::getEnv(name_)) {
-    apply(value);
-  }
-  ~ScopedVariable() { apply(saved_); }
-
- private:
-  void apply(const std::optional<std::string>& value) {
-    if (value) {
-      (void)platform::setEnv(name_, *value);
-    } else {
-      (void)platform::unsetEnv(name_);
-    }
-  }
-  std::string name_;
-  std::optional<std::string> saved_;
-};
-
 TEST(SystemPaths, SystemDirectoryFollowsSystemRoot) {
   {
-    const ScopedVariable unset("SystemRoot", std::nullopt);
+    const tarnview::testing::ScopedEnv unset("SystemRoot", std::nullopt);
     EXPECT_EQ(PowerShellPath(), "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe");
   }
   {
-    const ScopedVariable empty("SystemRoot", "");
+    const tarnview::testing::ScopedEnv empty("SystemRoot", "");
     EXPECT_EQ(system32("tasklist.exe"), "C:\\Windows\\System32\\tasklist.exe");
   }
-  const ScopedVariable other("SystemRoot", "D:\\WinNT\\");
+  const tarnview::testing::ScopedEnv other("SystemRoot", "D:\\WinNT\\");
   EXPECT_EQ(system32("netstat.exe"), "D:\\WinNT\\System32\\netstat.exe");
 }
 
