@@ -1,0 +1,54 @@
+// The real executable scanning a machine of the test's own, with a pack of the test's own.
+#include <gtest/gtest.h>
+
+#include "base/json_parser.h"
+#include "testsupport/agent_sandbox.h"
+#include "testsupport/loopback_http_server.h"
+
+namespace tarnview {
+namespace {
+
+// The detections of the scan's document, by rule id, as their evidence lines.
+std::map<std::string, std::vector<std::string>> detectionsOf(const std::string& document) {
+  base::Result<base::json::Value> doc = base::json::parse(document);
+  if (!doc) throw std::runtime_error("scan printed no JSON document: " + document);
+  std::map<std::string, std::vector<std::string>> found;
+  for (const base::json::Value& d : *doc->find("report")->find("detections")->array()) {
+    std::vector<std::string>& lines = found[*d.find("rule_id")->string()];
+    for (const base::json::Value& line : *d.find("evidence")->array()) {
+      lines.push_back(*line.string());
+    }
+  }
+  return found;
+}
+
+TEST(ScanEndToEnd, ListeningModeFindsALoopbackApi) {
+  auto server = testsupport::LoopbackHttpServer::start(
+      [](const std::string& request, testsupport::LoopbackSocket& connection) {
+        const bool models = request.starts_with("GET /v1/models ");
+        connection.sendAll(testsupport::httpAnswer(
+            models ? 200 : 404, models ? R"({"object": "list", "data": []})" : "not here"));
+      });
+  ASSERT_TRUE(server.has_value()) << server.error().text();
+  testsupport::AgentSandbox sandbox;
+  sandbox.installPack(R"({"version": "test-1", "rules": [
+    {"id": "test.openai_api", "name": "OpenAI-compatible API", "category": "serving",
+     "confidence": "confirmed", "scan": "fast",
+     "match": {"type": "http", "ports": "listening", "path": "/v1/models",
+               "body_contains": "\"object\":\"list\""}}]})");
+
+  base::Result<testsupport::ProgramRun> run = sandbox.run({"scan"});
+  ASSERT_TRUE(run.has_value()) << run.error().text();
+  ASSERT_EQ(run->exitCode, 0) << run->err;
+  EXPECT_TRUE(
+      run->err.starts_with("tarnview 0.4.5: rule pack test-1 (cache), 1 rules, fast scan\n"))
+      << run->err;
+  const std::string line = "127.0.0.1:" + std::to_string((*server)->port()) +
+                           "/v1/models responded 200 and matched \"\\\"object\\\":\\\"list\\\"\"";
+  const auto detections = detectionsOf(run->out);
+  ASSERT_TRUE(detections.contains("test.openai_api")) << run->out;
+  EXPECT_EQ(std::ranges::count(detections.at("test.openai_api"), line), 1) << run->out;
+}
+
+}  // namespace
+}  // namespace tarnview

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "platform/file_io.h"
+#include "platform/path.h"
+#include "rules/rule_store.h"
+#include "testing/rules_signer.h"
+#include "testing/temp_dir.h"
+#include "testsupport/run_program.h"
+
+namespace tarnview::testsupport {
+
+// Runs the built executable on a machine of the test's own making, so that nothing the real
+// machine holds is read or changed: its state directory and machine policy are directories of
+// the test, and on Linux so are /home and any path the test binds. Linux uses a private mount
+// namespace (the tests run as root); Windows points ProgramData into the test's directory of
+// the test's own Wine prefix. Built into the test binary only.
+class AgentSandbox {
+ public:
+  AgentSandbox();
+
+  // Where the agent keeps its state, as the test sees it.
+  std::string stateDir() const;
+  // Where the agent's machine policy file lives (Linux: /etc/tarnview), as the test sees it.
+  std::string policyDir() const { return dir_.path("policy"); }
+  // What the agent sees as /home (Linux). Holds the home of the agent's own user, "tester".
+  std::string homeDir() const { return dir_.path("home"); }
+  // A scratch directory of the test's for fixtures.
+  std::string scratch(const std::string& name) const { return dir_.path("scratch/" + name); }
+
+  // Shows the file or directory `source` at the absolute path `target` of the agent's machine
+  // (Linux only). A target that does not exist appears in a private copy of its parent.
+  void bind(std::string source, std::string target) {
+    binds_.emplace_back(std::move(source), std::move(target));
+  }
+  // Sets an environment variable of the agent's run only.
+  void setEnv(std::string name, std::string value) {
+    env_.emplace_back(std::move(name), std::move(value));
+  }
+
+  // Stores `packJson` with the test key's signature where the agent looks for its cached pack.
+  void installPack(const std::string& packJson) const {
+    writeOrThrow(platform::joinPath(stateDir(), std::string(rules::kRulesFileName)), packJson);
+    writeOrThrow(platform::joinPath(stateDir(), std::string(rules::kSignatureFileName)),
+                 testing::testKeySigner().sign(packJson));
+  }
+
+  // Runs TARNVIEW_EXE with args; fails when the executable or the sandbox is not available.
+  base::Result<ProgramRun> run(const std::vector<std::string>& args) const;
+
+ private:
+  static void writeOrThrow(const std::string& path, const std::string& text) {
+    if (base::Status written = platform::writeFile(path, text, 0600); !written) {
+      throw std::runtime_error(written.error().text());
+    }
+  }
+
+  testing::TempDir dir_;
+  std::vector<std::pair<std::string, std::string>> binds_;
+  std::vector<std::pair<std::string, std::string>> env_;
+};
+
+}  // namespace tarnview::testsupport
