@@ -14,6 +14,8 @@ enum class RegistryRoot { LocalMachine, Users };
 enum class RegistryAccess {
   QueryValues,  // read values only
   SetValues,    // set and delete values only
+  ListSubkeys,  // list the names of subkeys only
+  QueryValuesAndListSubkeys,
 };
 
 // An open registry key of the 64-bit view, closed when the object goes away.
@@ -37,6 +39,9 @@ class RegistryKey {
   base::Result<std::uint64_t> readInteger(const std::string& name) const;
   // A REG_MULTI_SZ value: its strings in order; an empty value gives none.
   base::Result<std::vector<std::string>> readStrings(const std::string& name) const;
+  // The names of the direct subkeys in the registry's order; when listing fails part-way, the
+  // names read until then.
+  std::vector<std::string> subkeyNames() const;
 
   base::Status setString(const std::string& name, const std::string& value);
   base::Status setExpandString(const std::string& name, const std::string& value);

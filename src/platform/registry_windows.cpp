@@ -36,6 +36,10 @@ REGSAM accessMask(RegistryAccess access) {
       return KEY_QUERY_VALUE;
     case RegistryAccess::SetValues:
       return KEY_SET_VALUE;
+    case RegistryAccess::ListSubkeys:
+      return KEY_ENUMERATE_SUBKEYS;
+    case RegistryAccess::QueryValuesAndListSubkeys:
+      return KEY_QUERY_VALUE | KEY_ENUMERATE_SUBKEYS;
   }
   return KEY_QUERY_VALUE;
 }
@@ -178,6 +182,20 @@ base::Result<std::vector<std::string>> RegistryKey::readStrings(const std::strin
   if (!value) return base::fail(value.error());
   if (value->type != REG_MULTI_SZ) return base::fail(unexpectedType(path_, name, value->type));
   return splitMultiString(unitsOf(value->bytes));
+}
+
+std::vector<std::string> RegistryKey::subkeyNames() const {
+  std::vector<std::string> names;
+  // Key names are at most 255 characters.
+  wchar_t name[256];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = 256;
+    const LSTATUS status =
+        RegEnumKeyExW(nativeKey(handle_), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status != ERROR_SUCCESS) break;
+    names.push_back(toUtf8(std::wstring_view(name, length)));
+  }
+  return names;
 }
 
 base::Status RegistryKey::setString(const std::string& name, const std::string& value) {

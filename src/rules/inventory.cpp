@@ -19,4 +19,14 @@ const std::vector<collectors::GPUProc>& Inventory::gpuProcesses() {
   return *gpuProcesses_;
 }
 
+const std::vector<std::string>& Inventory::sitePackagesDirs() {
+  if (!sitePackagesDirs_) sitePackagesDirs_ = source_.sitePackagesDirs(homes_);
+  return *sitePackagesDirs_;
+}
+
+const std::vector<collectors::InstalledApp>& Inventory::installedApps() {
+  if (!installedApps_) installedApps_ = source_.installedApps(homes_);
+  return *installedApps_;
+}
+
 }  // namespace tarnview::rules

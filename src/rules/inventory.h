@@ -27,6 +27,8 @@ class Inventory {
   collectors::HTTPProber& prober() { return *prober_; }
   const collectors::ContainerImages& containerImages();
   const std::vector<collectors::GPUProc>& gpuProcesses();
+  const std::vector<std::string>& sitePackagesDirs();
+  const std::vector<collectors::InstalledApp>& installedApps();
 
  private:
   InventorySource& source_;
@@ -36,6 +38,8 @@ class Inventory {
   std::unique_ptr<collectors::HTTPProber> prober_;
   std::optional<collectors::ContainerImages> containerImages_;
   std::optional<std::vector<collectors::GPUProc>> gpuProcesses_;
+  std::optional<std::vector<std::string>> sitePackagesDirs_;
+  std::optional<std::vector<collectors::InstalledApp>> installedApps_;
 };
 
 }  // namespace tarnview::rules

@@ -12,6 +12,7 @@
 
 #include "collectors/container_images.h"
 #include "collectors/gpu_processes.h"
+#include "collectors/installed_apps.h"
 #include "collectors/listener.h"
 #include "collectors/loaded_libs.h"
 #include "collectors/magic_walk_types.h"
@@ -44,6 +45,13 @@ class InventorySource {
   virtual std::vector<collectors::LoadedLib> loadedLibs(
       const std::vector<collectors::Process>& processes,
       const std::vector<std::string>& processNames, std::size_t maxProcesses) = 0;
+  // Sources that know no installed software, such as most test fakes, find none.
+  virtual std::vector<std::string> sitePackagesDirs(const std::vector<std::string>&) {
+    return {};
+  }
+  virtual std::vector<collectors::InstalledApp> installedApps(const std::vector<std::string>&) {
+    return {};
+  }
 };
 
 }  // namespace tarnview::rules

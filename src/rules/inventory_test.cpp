@@ -23,5 +23,20 @@ TEST(Inventory, CollectsCostlyInventoriesOnFirstUseOnly) {
   EXPECT_EQ(source.imageHomes, (std::vector<std::string>{"/home/a", "/home/b"}));
 }
 
+TEST(Inventory, CollectsInstalledSoftwareOnFirstUseOnly) {
+  testing::StubInventorySource source;
+  source.sitePackages = {"/home/a/.venv/lib/python3.12/site-packages"};
+  Inventory inventory(source, {"/home/a"});
+  EXPECT_EQ(source.sitePackagesCalls, 0);
+  EXPECT_EQ(source.appCalls, 0);
+
+  EXPECT_EQ(inventory.sitePackagesDirs(), source.sitePackages);
+  EXPECT_EQ(inventory.sitePackagesDirs(), source.sitePackages);
+  EXPECT_TRUE(inventory.installedApps().empty());
+  EXPECT_TRUE(inventory.installedApps().empty());
+  EXPECT_EQ(source.sitePackagesCalls, 1);
+  EXPECT_EQ(source.appCalls, 1);
+}
+
 }  // namespace
 }  // namespace tarnview::rules

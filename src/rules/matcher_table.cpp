@@ -3,12 +3,16 @@
 #include <array>
 #include <utility>
 
+#include "collectors/package_inventories.h"
+#include "rules/brew_matcher.h"
 #include "rules/container_matcher.h"
 #include "rules/file_system_matchers.h"
 #include "rules/gpu_matcher.h"
 #include "rules/http_matcher.h"
+#include "rules/installed_app_matcher.h"
 #include "rules/loaded_lib_matcher.h"
 #include "rules/process_matcher.h"
+#include "rules/pypkg_matcher.h"
 
 namespace tarnview::rules {
 namespace {
@@ -28,13 +32,16 @@ constexpr std::array<std::pair<std::string_view, Matcher>, 13> kMatchers{{
     {"dir_nonempty", matchDirNonEmpty},
     {"file_magic", nullptr},
     {"file_contains", matchFileContains},
-    {"pypkg", nullptr},
-    {"npm_global", nullptr},
+    {"pypkg", matchPyPkgRule},
+    {"npm_global",
+     [](const Match& match, Inventory& inventory) {
+       return MatchOutcome{collectors::NpmGlobalPackages(inventory.homes(), match.Packages), ""};
+     }},
     {"loaded_lib", matchLoadedLibRule},
     {"gpu_process", matchGPURule},
-    {"installed_app", nullptr},
+    {"installed_app", matchInstalledAppRule},
     {"docker_image", matchDockerRule},
-    {"brew", nullptr},
+    {"brew", matchBrewRule},
 }};
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include "collectors/container_images.h"
 #include "collectors/gpu_processes.h"
+#include "collectors/installed_apps.h"
 #include "collectors/listeners.h"
 #include "collectors/loaded_libs.h"
 #include "collectors/magic_walk.h"
+#include "collectors/package_inventories.h"
 #include "collectors/processes.h"
 
 namespace tarnview::rules {
@@ -38,6 +40,15 @@ std::vector<collectors::LoadedLib> SystemInventory::loadedLibs(
     const std::vector<collectors::Process>& processes, const std::vector<std::string>& processNames,
     std::size_t maxProcesses) {
   return collectors::LoadedLibs(processes, processNames, maxProcesses);
+}
+
+std::vector<std::string> SystemInventory::sitePackagesDirs(const std::vector<std::string>& homes) {
+  return collectors::SitePackagesDirs(homes);
+}
+
+std::vector<collectors::InstalledApp> SystemInventory::installedApps(
+    const std::vector<std::string>& homes) {
+  return collectors::InstalledApps(homes);
 }
 
 }  // namespace tarnview::rules

@@ -18,6 +18,9 @@ class SystemInventory : public InventorySource {
   std::vector<collectors::LoadedLib> loadedLibs(const std::vector<collectors::Process>& processes,
                                                 const std::vector<std::string>& processNames,
                                                 std::size_t maxProcesses) override;
+  std::vector<std::string> sitePackagesDirs(const std::vector<std::string>& homes) override;
+  std::vector<collectors::InstalledApp> installedApps(
+      const std::vector<std::string>& homes) override;
 };
 
 }  // namespace tarnview::rules

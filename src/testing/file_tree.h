@@ -7,21 +7,24 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/path.h"
 #include "testing/temp_dir.h"
 
 namespace tarnview::testing {
 
-// Builds fixture trees inside a TempDir. Relative paths are written with "/" and turned into
-// the system's own spelling, so expected paths read the same on every build.
+// Builds fixture trees inside a TempDir, or below another directory of the test's. Relative paths
+// are written with "/" and turned into the system's own spelling, so expected paths read the same
+// on every build.
 class FileTree {
  public:
-  explicit FileTree(const TempDir& temp) : temp_(temp) {}
+  explicit FileTree(const TempDir& temp) : root_(temp.path()) {}
+  explicit FileTree(std::string root) : root_(std::move(root)) {}
 
   // The full path of `relative`, with the system's separators.
   std::string path(std::string relative = "") const {
-    std::string full = temp_.path();
+    std::string full = root_;
     if (relative.empty()) return full;
     std::replace(relative.begin(), relative.end(), '/', pathSeparator(platform::nativePathStyle()));
     return full + pathSeparator(platform::nativePathStyle()) + relative;
@@ -59,7 +62,7 @@ class FileTree {
   }
 
  private:
-  const TempDir& temp_;
+  std::string root_;
 };
 
 inline constexpr std::uintmax_t kMiB = 1024 * 1024;

@@ -14,9 +14,13 @@ class StubInventorySource : public rules::InventorySource {
   collectors::ContainerImages images;
   std::vector<collectors::GPUProc> gpu;
   std::vector<collectors::LoadedLib> libs;
+  std::vector<std::string> sitePackages;
+  std::vector<collectors::InstalledApp> apps;
 
   int imageCalls = 0;
   int gpuCalls = 0;
+  int sitePackagesCalls = 0;
+  int appCalls = 0;
   std::vector<std::string> imageHomes;
   std::vector<std::string> libProcessNames;
   std::size_t libMaxProcesses = 0;
@@ -46,6 +50,14 @@ class StubInventorySource : public rules::InventorySource {
     libProcessNames = processNames;
     libMaxProcesses = maxProcesses;
     return libs;
+  }
+  std::vector<std::string> sitePackagesDirs(const std::vector<std::string>&) override {
+    ++sitePackagesCalls;
+    return sitePackages;
+  }
+  std::vector<collectors::InstalledApp> installedApps(const std::vector<std::string>&) override {
+    ++appCalls;
+    return apps;
   }
 };
 
