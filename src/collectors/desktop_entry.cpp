@@ -15,34 +15,21 @@ namespace {
 // Launchers are small; a larger file is not read past this.
 constexpr std::size_t kDesktopEntryLimit = 256 * 1024;
 
-// Values escape space, line breaks, tabs and the backslash itself.
+// Values escape space, line breaks, tabs and the backslash itself; other escapes stay as
+// they are.
 std::string unescapeValue(std::string_view value) {
+  constexpr std::string_view kEscapes = "sntr\\";
+  constexpr std::string_view kMeanings = " \n\t\r\\";
   std::string out;
   for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
+    const std::size_t escape =
+        value[i] == '\\' && i + 1 < value.size() ? kEscapes.find(value[i + 1]) : kEscapes.npos;
+    if (escape == kEscapes.npos) {
       out += value[i];
       continue;
     }
-    switch (const char next = value[++i]) {
-      case 's':
-        out += ' ';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      default:
-        out += '\\';
-        out += next;
-    }
+    out += kMeanings[escape];
+    ++i;
   }
   return out;
 }

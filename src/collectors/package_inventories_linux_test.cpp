@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "collectors/desktop_entry.h"
 #include "collectors/package_inventories.h"
 #include "testing/file_tree.h"
 #include "testing/temp_dir.h"
@@ -37,6 +38,26 @@ TEST(BrewFormulasLinux, FoundInAHomesCellar) {
             tree.path("h/.linuxbrew/Cellar/tarnview-test-formula"));
   EXPECT_EQ(BrewFormulaInstalled({tree.path("h")}, "not-a-formula"), std::nullopt);
   EXPECT_EQ(BrewFormulaInstalled({tree.path("nobody")}, "tarnview-test-formula"), std::nullopt);
+}
+
+// Permissions cannot stop the root user the tests run as, so a link to itself stands for a
+// directory that cannot be read.
+TEST(PackageLocationsLinux, UnreadableDirectoriesHoldNothing) {
+  testing::TempDir temp;
+  testing::FileTree tree(temp);
+  ASSERT_TRUE(tree.link("loop", "loop"));
+  tree.file("apps/ok.desktop", "[Desktop Entry]\nType=Application\nName=Ollama\n");
+  ASSERT_TRUE(tree.link("apps/loop.desktop", "apps/loop.desktop"));
+
+  EXPECT_TRUE(PyPackagesInstalled(tree.path("loop"), {"torch"}).empty());
+  EXPECT_TRUE(npmPackagesUnder({tree.path("loop")}, {}, {"ollama"}).empty());
+  EXPECT_TRUE(existingDirectories({tree.path("loop"), tree.path("loop") + "/*"}, {}).empty());
+  InstalledAppList apps;
+  addDesktopEntries(tree.path("loop"), kUserScope, apps);
+  addDesktopEntries(tree.path("apps"), kUserScope, apps);
+  const std::vector<InstalledApp> found = apps.take();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].DisplayName, "Ollama");
 }
 
 }  // namespace

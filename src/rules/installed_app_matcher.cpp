@@ -10,7 +10,8 @@ std::vector<std::string> matchInstalledApp(const std::vector<collectors::Install
                                            const Match& match) {
   std::vector<std::string> wanted;
   for (const std::string& name : match.DisplayNames) {
-    wanted.push_back(base::unicode::toLower(name));
+    // An empty fragment would be part of every name.
+    if (!name.empty()) wanted.push_back(base::unicode::toLower(name));
   }
   std::vector<std::string> lines;
   for (const collectors::InstalledApp& app : apps) {

@@ -35,8 +35,10 @@ TEST(InstalledAppMatcher, MatchesNameFragmentsWithoutRegardToCase) {
   EXPECT_EQ(source.appCalls, 1);
 }
 
-TEST(InstalledAppMatcher, NoDisplayNamesMatchNothing) {
+TEST(InstalledAppMatcher, NoDisplayNamesOrEmptyOnesMatchNothing) {
   Match match;
+  EXPECT_TRUE(matchInstalledApp({{"Ollama", "1", "", "machine"}}, match).empty());
+  match.DisplayNames = {""};
   EXPECT_TRUE(matchInstalledApp({{"Ollama", "1", "", "machine"}}, match).empty());
 }
 
