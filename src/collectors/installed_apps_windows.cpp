@@ -1,5 +1,6 @@
 #include <string>
 
+#include "base/unicode.h"
 #include "collectors/installed_apps.h"
 #include "platform/registry.h"
 
@@ -31,8 +32,17 @@ void collectUninstallKey(RegistryRoot root, const std::string& path, std::string
   }
 }
 
-// The security identifiers of the loaded user hives; a hive's "_Classes" companion and the
-// default profile belong to no user.
+// Whether a subkey of HKEY_USERS is no user's hive: a hive's "_Classes" companion or the default
+// profile. Key names ignore letter case (Wine lists ".Default").
+bool belongsToNoUser(std::string_view name) {
+  constexpr std::string_view kClassesSuffix = "_Classes";
+  return base::unicode::equalFold(name, ".DEFAULT") ||
+         (name.size() >= kClassesSuffix.size() &&
+          base::unicode::equalFold(name.substr(name.size() - kClassesSuffix.size()),
+                                   kClassesSuffix));
+}
+
+// The security identifiers of the loaded user hives.
 std::vector<std::string> userHives() {
   std::vector<std::string> names;
   {
@@ -40,9 +50,7 @@ std::vector<std::string> userHives() {
     if (!users) return {};
     names = users->subkeyNames();
   }
-  std::erase_if(names, [](const std::string& name) {
-    return name.ends_with("_Classes") || name == ".DEFAULT";
-  });
+  std::erase_if(names, belongsToNoUser);
   return names;
 }
 

@@ -37,9 +37,9 @@ REGSAM accessMask(RegistryAccess access) {
     case RegistryAccess::SetValues:
       return KEY_SET_VALUE;
     case RegistryAccess::ListSubkeys:
-      return KEY_ENUMERATE_SUBKEYS;
+      return KEY_ENUMERATE_SUB_KEYS;
     case RegistryAccess::QueryValuesAndListSubkeys:
-      return KEY_QUERY_VALUE | KEY_ENUMERATE_SUBKEYS;
+      return KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS;
   }
   return KEY_QUERY_VALUE;
 }
