@@ -46,9 +46,7 @@ class InventorySource {
       const std::vector<collectors::Process>& processes,
       const std::vector<std::string>& processNames, std::size_t maxProcesses) = 0;
   // Sources that know no installed software, such as most test fakes, find none.
-  virtual std::vector<std::string> sitePackagesDirs(const std::vector<std::string>&) {
-    return {};
-  }
+  virtual std::vector<std::string> sitePackagesDirs(const std::vector<std::string>&) { return {}; }
   virtual std::vector<collectors::InstalledApp> installedApps(const std::vector<std::string>&) {
     return {};
   }
