@@ -17,8 +17,8 @@
 namespace tarnview::rules {
 namespace {
 
-// Every match type the pack format defines. A null matcher finds nothing: either the type
-// is handled outside the rule loop ("file_magic") or this build has no matcher for it yet.
+// Every match type the pack format defines. "file_magic" has no matcher of its own: one disk
+// walk serves all its rules outside the rule loop.
 constexpr std::array<std::pair<std::string_view, Matcher>, 13> kMatchers{{
     {"process",
      [](const Match& match, Inventory& inventory) {
