@@ -10,8 +10,8 @@
 namespace tarnview::agent {
 
 transport::Facts enrollInfo(const collectors::SysInfo& sys) {
-  return {{"hostname", sys.Hostname}, {"os", sys.OS},         {"os_version", sys.OSVersion},
-          {"arch", sys.Arch},         {"serial", sys.Serial}, {"model", sys.Model},
+  return {{"hostname", sys.Hostname},   {"os", sys.OS},         {"os_version", sys.OSVersion},
+          {"arch", sys.Arch},           {"serial", sys.Serial}, {"model", sys.Model},
           {"username", sys.ConsoleUser}};
 }
 

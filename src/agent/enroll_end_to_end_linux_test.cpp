@@ -29,7 +29,8 @@ std::unique_ptr<testsupport::TestConsole> startConsole(std::vector<std::string> 
 void openssl(const std::vector<std::string>& args) {
   base::Result<testsupport::ProgramRun> run = testsupport::runProgram(kOpenssl, args);
   if (!run || run->exitCode != 0) {
-    throw std::runtime_error("openssl " + args[0] + " failed: " + (run ? run->err : run.error().text()));
+    throw std::runtime_error("openssl " + args[0] +
+                             " failed: " + (run ? run->err : run.error().text()));
   }
 }
 
@@ -38,13 +39,14 @@ struct TestCertificates {
   explicit TestCertificates(const std::string& dir)
       : ca(dir + "/ca.pem"), cert(dir + "/server.pem"), key(dir + "/server.key") {
     const std::string caKey = dir + "/ca.key", csr = dir + "/server.csr", ext = dir + "/ext.cnf";
-    const std::vector<std::string> ecKey = {"-newkey", "ec", "-pkeyopt",
-                                            "ec_paramgen_curve:P-256", "-nodes"};
-    std::vector<std::string> caArgs = {"req", "-x509", "-days", "2", "-subj",
-                                       "/CN=Tarnview Test CA", "-keyout", caKey, "-out", ca};
+    const std::vector<std::string> ecKey = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                                            "-nodes"};
+    std::vector<std::string> caArgs = {
+        "req",     "-x509", "-days", "2", "-subj", "/CN=Tarnview Test CA",
+        "-keyout", caKey,   "-out",  ca};
     caArgs.insert(caArgs.end(), ecKey.begin(), ecKey.end());
     openssl(caArgs);
-    std::vector<std::string> csrArgs = {"req", "-subj", "/CN=127.0.0.1", "-keyout", key,
+    std::vector<std::string> csrArgs = {"req",  "-subj", "/CN=127.0.0.1", "-keyout", key,
                                         "-out", csr};
     csrArgs.insert(csrArgs.end(), ecKey.begin(), ecKey.end());
     openssl(csrArgs);
@@ -67,29 +69,29 @@ EnrollRun enroll(testsupport::AgentSandbox& sandbox, const std::string& serverUR
   sandbox.setEnv("TARNVIEW_SERVER_URL", serverURL);
   base::Result<testsupport::ProgramRun> run = sandbox.run({"enroll"});
   if (!run) throw std::runtime_error(run.error().text());
-  base::Result<std::string> identity =
-      platform::readFile(sandbox.stateDir() + "/device.json");
+  base::Result<std::string> identity = platform::readFile(sandbox.stateDir() + "/device.json");
   return {*run, identity.value_or("")};
 }
 
 TEST(EnrollEndToEnd, EnrolsOverLoopbackHttpAndClearsTheToken) {
   auto console = startConsole();
   testsupport::AgentSandbox sandbox;
-  ASSERT_TRUE(platform::writeFile(sandbox.stateDir() + "/config.json",
-                                  std::string(R"({"enrollment_token": ")") + kToken +
-                                      R"(", "group": "lab"})",
-                                  0600));
+  ASSERT_TRUE(platform::writeFile(
+      sandbox.stateDir() + "/config.json",
+      std::string(R"({"enrollment_token": ")") + kToken + R"(", "group": "lab"})", 0600));
 
   const EnrollRun result = enroll(sandbox, console->url());
 
   ASSERT_EQ(result.run.exitCode, 0) << result.run.err;
-  EXPECT_THAT(result.run.out, MatchesRegex("enrolled: dev_[A-Za-z0-9_-]+ at " + console->url() + "\n"));
+  EXPECT_THAT(result.run.out,
+              MatchesRegex("enrolled: dev_[A-Za-z0-9_-]+ at " + console->url() + "\n"));
   EXPECT_THAT(result.deviceJson, MatchesRegex("\\{\n  \"device_id\": \"dev_[A-Za-z0-9_-]+\",\n"
-                                              "  \"server_url\": \"" + console->url() + "\",\n"
+                                              "  \"server_url\": \"" +
+                                              console->url() +
+                                              "\",\n"
                                               "  \"enrolled_at\": \"[^\"]+Z\",\n"
                                               "  \"public_key\": \"[A-Za-z0-9+/]{43}=\"\n\\}"));
-  EXPECT_EQ(*platform::readFile(sandbox.stateDir() + "/config.json"),
-            "{\n  \"group\": \"lab\"\n}");
+  EXPECT_EQ(*platform::readFile(sandbox.stateDir() + "/config.json"), "{\n  \"group\": \"lab\"\n}");
   base::Result<std::string> key = platform::readFile(sandbox.stateDir() + "/device.key");
   ASSERT_TRUE(key);
   EXPECT_THAT(*key, MatchesRegex("[0-9a-f]{64}"));

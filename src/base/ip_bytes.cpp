@@ -17,7 +17,8 @@ IPBytes mappedIPv4(std::string_view text) {
   std::size_t at = 0;
   for (int i = 0; i < 4; ++i) {
     const std::size_t dot = text.find('.', at);
-    const std::string_view field = text.substr(at, dot == std::string_view::npos ? text.size() - at : dot - at);
+    const std::string_view field =
+        text.substr(at, dot == std::string_view::npos ? text.size() - at : dot - at);
     unsigned value = 0;
     std::from_chars(field.data(), field.data() + field.size(), value);
     ip[kMappedPrefixBytes + i] = static_cast<std::uint8_t>(value);
@@ -93,7 +94,8 @@ std::optional<IPNetwork> IPNetwork::parse(std::string_view text) {
   const bool v4 = address && text.substr(0, slash).find(':') == std::string_view::npos;
   const int maxBits = v4 ? 32 : 128;
   if (!address || ec != std::errc() || end != bitsText.data() + bitsText.size() ||
-      bitsText.empty() || bits < 0 || bits > maxBits || (bitsText.size() > 1 && bitsText[0] == '0')) {
+      bitsText.empty() || bits < 0 || bits > maxBits ||
+      (bitsText.size() > 1 && bitsText[0] == '0')) {
     return std::nullopt;
   }
   IPNetwork net{*address, v4 ? bits + 8 * kMappedPrefixBytes : bits};

@@ -33,17 +33,22 @@ TEST(IpBytes, NetworksContainTheirPrefixOnly) {
     bool contained;
   };
   const Case cases[] = {
-      {"10.0.0.0/8", "10.200.1.1", true},   {"10.0.0.0/8", "11.0.0.1", false},
-      {"192.168.1.7/24", "192.168.1.200", true}, {"192.168.1.0/24", "192.168.2.1", false},
-      {"0.0.0.0/0", "8.8.8.8", true},       {"0.0.0.0/0", "::2", false},
-      {"fd00::/8", "fdab::1", true},        {"fd00::/8", "fe00::1", false},
+      {"10.0.0.0/8", "10.200.1.1", true},
+      {"10.0.0.0/8", "11.0.0.1", false},
+      {"192.168.1.7/24", "192.168.1.200", true},
+      {"192.168.1.0/24", "192.168.2.1", false},
+      {"0.0.0.0/0", "8.8.8.8", true},
+      {"0.0.0.0/0", "::2", false},
+      {"fd00::/8", "fdab::1", true},
+      {"fd00::/8", "fe00::1", false},
   };
   for (const Case& c : cases) {
     const std::optional<IPNetwork> net = IPNetwork::parse(c.network);
     ASSERT_TRUE(net) << c.network;
     EXPECT_EQ(net->contains(*parseIP(c.address)), c.contained) << c.network << " " << c.address;
   }
-  for (const char* bad : {"10.0.0.0", "10.0.0.0/33", "10.0.0.0/", "fd00::/129", "x/8", "1.2.3.4/08"}) {
+  for (const char* bad :
+       {"10.0.0.0", "10.0.0.0/33", "10.0.0.0/", "fd00::/129", "x/8", "1.2.3.4/08"}) {
     EXPECT_FALSE(IPNetwork::parse(bad)) << bad;
   }
 }

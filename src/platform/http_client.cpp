@@ -1,8 +1,9 @@
+#include "platform/http_client.h"
+
 #include <string>
 
 #include "base/url.h"
 #include "platform/env.h"
-#include "platform/http_client.h"
 #include "platform/proxy_choice.h"
 
 namespace tarnview::platform {
@@ -64,8 +65,7 @@ base::Result<std::optional<ProxyServer>> proxyServerFor(const HttpRequest& reque
   if (request.proxy == ProxyMode::Fixed) {
     base::Result<base::URL> proxy = base::URL::parse(request.proxyURL);
     if (!proxy || (proxy->scheme != "http" && proxy->scheme != "https") || proxy->host.empty()) {
-      return base::fail("invalid proxy url " +
-                        (proxy ? proxy->redacted() : std::string("<url>")));
+      return base::fail("invalid proxy url " + (proxy ? proxy->redacted() : std::string("<url>")));
     }
     return serverOf(*proxy);
   }

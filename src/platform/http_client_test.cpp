@@ -223,7 +223,13 @@ HttpRequest unresolvableRequest() {
 }
 
 TEST(HttpClient, FixedProxyGetsTheRequestWithBasicCredentials) {
-  auto proxy = serve(LoopbackHttpServer::answering(httpAnswer(200, "via proxy")));
+  // "agent:p@ss"
+  const std::string credentials = "\r\nProxy-Authorization: Basic YWdlbnQ6cEBzcw==\r\n";
+  auto proxy = serve([&credentials](const std::string& request, LoopbackSocket& connection) {
+    connection.sendAll(request.find(credentials) != std::string::npos
+                           ? httpAnswer(200, "via proxy")
+                           : httpAnswer(407, "", "Proxy-Authenticate: Basic realm=\"test\"\r\n"));
+  });
   ScopedEnv noProxy("NO_PROXY", "*");
   HttpRequest request = unresolvableRequest();
   request.proxy = ProxyMode::Fixed;
@@ -232,12 +238,14 @@ TEST(HttpClient, FixedProxyGetsTheRequestWithBasicCredentials) {
   base::Result<HttpResponse> response = sendHttpRequest(request);
 
   ASSERT_TRUE(response) << response.error().text();
+  EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->body, "via proxy");
-  ASSERT_EQ(proxy->requests().size(), 1u);
-  const std::string sent = proxy->requests()[0];
-  EXPECT_THAT(sent, StartsWith("GET http://tarnview-test.invalid/v1/rules HTTP/1.1\r\n"));
-  // "agent:p@ss"
-  EXPECT_THAT(sent, HasSubstr("\r\nProxy-Authorization: Basic YWdlbnQ6cEBzcw==\r\n"));
+  ASSERT_FALSE(proxy->requests().empty());
+  const std::string sent = proxy->requests().back();
+  // WinHTTP names the default port too.
+  EXPECT_THAT(sent, StartsWith("GET http://tarnview-test.invalid"));
+  EXPECT_THAT(sent, HasSubstr("/v1/rules HTTP/1.1\r\n"));
+  EXPECT_THAT(sent, HasSubstr(credentials));
 }
 
 TEST(HttpClient, EnvironmentProxyIsUsedUnlessNoProxyNamesTheHost) {

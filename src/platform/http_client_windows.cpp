@@ -257,21 +257,8 @@ HttpResponse readResponse(const OpenedRequest& request, DWORD status,
   return response;
 }
 
-// One request to the server named host, on a connection of its own.
-base::Result<HttpResponse> exchange(HINTERNET session, const std::wstring& host,
-                                    const Route& route, const HttpRequest& httpRequest,
-                                    const Limits& limits) {
-  InternetHandle connection(WinHttpConnect(session, host.c_str(), route.target.port, 0));
-  if (!connection) return base::fail(lastError("connect to " + httpRequest.url));
-  base::Result<OpenedRequest> request =
-      openRequest(connection.get(), httpRequest, route.target, route.proxy);
-  if (!request) return std::unexpected(request.error());
-  HINTERNET handle = request->handle.get();
-  // The receive timeout alone does not bound the wait for the headers everywhere (Wine).
-  if (limits.headerWait.count() > 0 && !setDword(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
-                                                 timeoutMillis(limits.headerWait))) {
-    return base::fail(lastError("set response header timeout"));
-  }
+// Sends the request and waits for the head of the answer; its status.
+base::Result<DWORD> sendAndReceive(HINTERNET handle, const HttpRequest& httpRequest) {
   const DWORD bodySize = static_cast<DWORD>(httpRequest.body.size());
   void* body = httpRequest.body.empty() ? WINHTTP_NO_REQUEST_DATA
                                         : const_cast<char*>(httpRequest.body.data());
@@ -286,7 +273,34 @@ base::Result<HttpResponse> exchange(HINTERNET session, const std::wstring& host,
                            WINHTTP_NO_HEADER_INDEX)) {
     return base::fail(lastError("read response status"));
   }
-  return readResponse(*request, status, httpRequest, limits);
+  return status;
+}
+
+// One request to the server named host, on a connection of its own.
+base::Result<HttpResponse> exchange(HINTERNET session, const std::wstring& host, const Route& route,
+                                    const HttpRequest& httpRequest, const Limits& limits) {
+  InternetHandle connection(WinHttpConnect(session, host.c_str(), route.target.port, 0));
+  if (!connection) return base::fail(lastError("connect to " + httpRequest.url));
+  base::Result<OpenedRequest> request =
+      openRequest(connection.get(), httpRequest, route.target, route.proxy);
+  if (!request) return std::unexpected(request.error());
+  HINTERNET handle = request->handle.get();
+  // The receive timeout alone does not bound the wait for the headers everywhere (Wine).
+  if (limits.headerWait.count() > 0 && !setDword(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
+                                                 timeoutMillis(limits.headerWait))) {
+    return base::fail(lastError("set response header timeout"));
+  }
+  base::Result<DWORD> status = sendAndReceive(handle, httpRequest);
+  // A proxy that asks for credentials gets them once more, in answer to its challenge.
+  if (status && *status == HTTP_STATUS_PROXY_AUTH_REQ && route.proxy &&
+      route.proxy->hasCredentials) {
+    if (base::Status set = setProxyCredentials(handle, route.proxy); !set) {
+      return std::unexpected(set.error());
+    }
+    status = sendAndReceive(handle, httpRequest);
+  }
+  if (!status) return std::unexpected(status.error());
+  return readResponse(*request, *status, httpRequest, limits);
 }
 
 // A session that goes direct or always through the one proxy, and speaks TLS 1.2 or newer.
@@ -294,12 +308,17 @@ base::Result<InternetHandle> openSession(const std::optional<ProxyServer>& proxy
   if (proxy && !proxy->url.starts_with("http://") && !proxy->url.starts_with("https://")) {
     return base::fail("unsupported proxy scheme in " + proxy->url);
   }
-  const std::wstring proxyName = proxy ? toUtf16(proxy->url) : std::wstring();
-  InternetHandle session(
-      proxy ? WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxyName.c_str(),
-                          WINHTTP_NO_PROXY_BYPASS, 0)
-            : WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                          WINHTTP_NO_PROXY_BYPASS, 0));
+  // "host:port" for an http proxy, the form every WinHTTP (Wine's too) reads; an https proxy
+  // keeps its scheme.
+  const std::string_view http = "http://";
+  const std::wstring proxyName = !proxy ? std::wstring()
+                                 : proxy->url.starts_with(http)
+                                     ? toUtf16(proxy->url.substr(http.size()))
+                                     : toUtf16(proxy->url);
+  InternetHandle session(proxy ? WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+                                             proxyName.c_str(), WINHTTP_NO_PROXY_BYPASS, 0)
+                               : WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return base::fail(lastError("open http session"));
   // Systems without TLS 1.3 in WinHTTP refuse the pair; TLS 1.2 alone then.
   if (!setDword(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS,

@@ -128,12 +128,10 @@ std::optional<base::URL> proxyURLOf(const std::string& setting) {
 
 ProxyEnvironment ProxyEnvironment::read(const Lookup& lookup) {
   return {firstSet(lookup, "HTTP_PROXY", "http_proxy"),
-          firstSet(lookup, "HTTPS_PROXY", "https_proxy"),
-          firstSet(lookup, "NO_PROXY", "no_proxy")};
+          firstSet(lookup, "HTTPS_PROXY", "https_proxy"), firstSet(lookup, "NO_PROXY", "no_proxy")};
 }
 
-std::optional<base::URL> environmentProxyFor(const base::URL& target,
-                                             const ProxyEnvironment& env) {
+std::optional<base::URL> environmentProxyFor(const base::URL& target, const ProxyEnvironment& env) {
   const std::string* setting = target.scheme == "https"  ? &env.httpsProxy
                                : target.scheme == "http" ? &env.httpProxy
                                                          : nullptr;

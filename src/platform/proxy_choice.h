@@ -25,7 +25,6 @@ struct ProxyEnvironment {
 // network, a domain with its subdomains, ".domain" or "*.domain" for subdomains only, each
 // with an optional port). A proxy written without a scheme is read as http. nullopt means a
 // direct connection, also when the proxy setting does not parse.
-std::optional<base::URL> environmentProxyFor(const base::URL& target,
-                                             const ProxyEnvironment& env);
+std::optional<base::URL> environmentProxyFor(const base::URL& target, const ProxyEnvironment& env);
 
 }  // namespace tarnview::platform

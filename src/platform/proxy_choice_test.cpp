@@ -58,8 +58,7 @@ TEST(ProxyChoice, FollowsTheSchemeAndTheExclusions) {
   for (const Case& c : cases) {
     ProxyEnvironment env = base;
     env.noProxy = c.noProxy;
-    const std::optional<base::URL> proxy =
-        environmentProxyFor(*base::URL::parse(c.target), env);
+    const std::optional<base::URL> proxy = environmentProxyFor(*base::URL::parse(c.target), env);
     EXPECT_EQ(proxy ? proxy->toString() : "", c.proxy) << c.target << " with " << c.noProxy;
   }
 }

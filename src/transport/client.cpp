@@ -52,8 +52,8 @@ Client::Client(std::string serverURL, std::string stateDir, std::string version,
       key_(std::move(key)),
       send_(std::move(send)) {}
 
-base::Result<Client> Client::New(std::string serverURL, std::string stateDir,
-                                 std::string version, HttpSend send) {
+base::Result<Client> Client::New(std::string serverURL, std::string stateDir, std::string version,
+                                 HttpSend send) {
   if (base::Status checked = checkServerURL(serverURL); !checked) {
     return std::unexpected(checked.error());
   }

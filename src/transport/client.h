@@ -37,8 +37,8 @@ class Client {
  public:
   // Checks the server URL, creates the state directory (0755), loads or creates device.key and
   // loads device.json.
-  static base::Result<Client> New(std::string serverURL, std::string stateDir,
-                                  std::string version, HttpSend send = platform::sendHttpRequest);
+  static base::Result<Client> New(std::string serverURL, std::string stateDir, std::string version,
+                                  HttpSend send = platform::sendHttpRequest);
   // New, then, for a non-empty proxy URL, every request through that http or https proxy
   // (the environment's proxy settings are then not consulted).
   static base::Result<Client> NewWithProxy(std::string serverURL, std::string stateDir,

@@ -11,8 +11,7 @@ namespace tarnview::transport {
 namespace {
 
 constexpr const char* kServer = "https://console.example.com";
-constexpr const char* kSeedHex =
-    "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";
+constexpr const char* kSeedHex = "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";
 
 TEST(ServerUrlCheck, AcceptsHttpsAndLoopbackHttpOnly) {
   struct Case {
@@ -140,7 +139,8 @@ TEST(DeviceKeyFile, NewKeysDifferAndAreReusedByTheNextClient) {
 }
 
 TEST(StoredIdentity, IsUsedOnlyForThisServerAndKey) {
-  const std::string pub = DeviceKey::fromSeed(*DeviceKey::seedOfKeyFile(kSeedHex)).publicKeyBase64();
+  const std::string pub =
+      DeviceKey::fromSeed(*DeviceKey::seedOfKeyFile(kSeedHex)).publicKeyBase64();
   auto identityJson = [&](const std::string& id, const std::string& server,
                           const std::string& key) {
     return "{\"DEVICE_ID\": \"" + id + "\", \"server_url\": \"" + server +
@@ -177,13 +177,13 @@ TEST(StoredIdentity, IsUsedOnlyForThisServerAndKey) {
 
 TEST(StoredIdentity, IsIgnoredOnceADamagedKeyWasReplaced) {
   testing::TempDir dir;
-  const std::string pub = DeviceKey::fromSeed(*DeviceKey::seedOfKeyFile(kSeedHex)).publicKeyBase64();
+  const std::string pub =
+      DeviceKey::fromSeed(*DeviceKey::seedOfKeyFile(kSeedHex)).publicKeyBase64();
   ASSERT_TRUE(platform::writeFile(dir.path("device.key"), std::string(kSeedHex).substr(2), 0600));
-  ASSERT_TRUE(platform::writeFile(
-      dir.path("device.json"),
-      "{\"device_id\": \"dev_1\", \"server_url\": \"" + std::string(kServer) +
-          "\", \"public_key\": \"" + pub + "\"}",
-      0600));
+  ASSERT_TRUE(platform::writeFile(dir.path("device.json"),
+                                  "{\"device_id\": \"dev_1\", \"server_url\": \"" +
+                                      std::string(kServer) + "\", \"public_key\": \"" + pub + "\"}",
+                                  0600));
   base::Result<Client> client = Client::New(kServer, dir.path(), "0.4.5");
   ASSERT_TRUE(client);
   EXPECT_FALSE(client->Enrolled());

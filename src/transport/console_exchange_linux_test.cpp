@@ -109,16 +109,18 @@ std::string refusalOf(Client& client, const std::string& endpoint) {
     base::Result<base::json::Value> a = client.Post("/v1/report", base::json::Value());
     if (a) return "ok";
     const HTTPError* refusal = a.error().find<HTTPError>();
-    const std::string flags = refusal == nullptr ? ""
-                              : refusal->Revoked()      ? " [revoked]"
-                              : refusal->Unauthorized() ? " [unauthorized]"
-                              : " [retry " + std::to_string(refusal->RetryAfterSeconds()) + "]";
+    const std::string flags = refusal == nullptr   ? ""
+                              : refusal->Revoked() ? " [revoked]"
+                              : refusal->Unauthorized()
+                                  ? " [unauthorized]"
+                                  : " [retry " + std::to_string(refusal->RetryAfterSeconds()) + "]";
     return a.error().text() + flags;
   }
   base::Result<RulesDownload> r = client.FetchRules();
   if (!r) return r.error().text();
-  return rules::Verify(r->pack, r->signature) ? "ok" : "verify: " +
-                                                       rules::Verify(r->pack, r->signature).error().text();
+  return rules::Verify(r->pack, r->signature)
+             ? "ok"
+             : "verify: " + rules::Verify(r->pack, r->signature).error().text();
 }
 
 TEST(ConsoleExchange, EveryRefusalReachesTheCallerAsItsOwnError) {
@@ -164,8 +166,7 @@ TEST(ConsoleExchange, EveryRefusalReachesTheCallerAsItsOwnError) {
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " on " + c.endpoint);
     ASSERT_TRUE(console->control(std::string(R"({"mode": ")") + c.mode + R"(", "endpoint": ")" +
-                                 c.endpoint +
-                                 R"(", "times": 1, "retry_after_seconds": 119})"));
+                                 c.endpoint + R"(", "times": 1, "retry_after_seconds": 119})"));
     EXPECT_THAT(refusalOf(device.client, c.endpoint), StartsWith(c.error));
     EXPECT_THAT(lastLogEntry(*console), HasSubstr(std::string("\"mode\":\"") + c.mode + "\""));
   }

@@ -75,8 +75,8 @@ std::string DeviceKey::publicKeyBase64() const {
 std::string DeviceKey::signBase64(std::string_view message) const {
   std::array<unsigned char, crypto_sign_BYTES> signature{};
   crypto_sign_detached(signature.data(), nullptr, bytesOf(message), message.size(), priv_.data());
-  return toBase64(std::string_view(reinterpret_cast<const char*>(signature.data()),
-                                   signature.size()));
+  return toBase64(
+      std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size()));
 }
 
 base::Result<DeviceKey> loadOrCreateKey(const std::string& keyPath) {

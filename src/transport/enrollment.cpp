@@ -24,16 +24,15 @@ void bindEnrollAnswer(base::json::Fields& f, EnrollAnswer& answer) {
 }
 
 bool isTokenByte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '-';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
 }
 
 // The fixed members first, so that a fact of the same name replaces them.
 base::Result<std::string> enrollBody(std::string_view token, const std::string& publicKey,
                                      const std::string& version, const Facts& facts) {
-  Facts members = {{"token", std::string(token)},
-                   {"pubkey", publicKey},
-                   {"agent_version", version}};
+  Facts members = {
+      {"token", std::string(token)}, {"pubkey", publicKey}, {"agent_version", version}};
   for (const auto& [key, value] : facts) members[key] = value;
   base::json::Writer writer;
   writer.beginObject();

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "base/json_parser.h"
 #include "platform/file_io.h"
 #include "testing/temp_dir.h"
@@ -13,7 +15,6 @@ namespace tarnview::transport {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 
 constexpr const char* kServer = "http://127.0.0.1:8080/tenant";
 
@@ -58,12 +59,15 @@ TEST(Enroll, SendsTokenKeyVersionAndFactsThenStoresTheIdentity) {
 
   ASSERT_TRUE(f.client.Enrolled());
   const std::string stored = *platform::readFile(f.client.identityPath());
-  EXPECT_THAT(stored, MatchesRegex("\\{\n"
-                                   "  \"device_id\": \"dev_42\",\n"
-                                   "  \"server_url\": \"http://127.0.0.1:8080/tenant\",\n"
-                                   "  \"enrolled_at\": \"[0-9-]+T[0-9:.]+Z\",\n"
-                                   "  \"public_key\": \"[A-Za-z0-9+/]{43}=\"\n"
-                                   "\\}"));
+  // std::regex: GoogleTest's own on Windows knows no bracket expressions.
+  EXPECT_TRUE(
+      std::regex_match(stored, std::regex("\\{\n"
+                                          "  \"device_id\": \"dev_42\",\n"
+                                          "  \"server_url\": \"http://127.0.0.1:8080/tenant\",\n"
+                                          "  \"enrolled_at\": \"[0-9-]+T[0-9:.]+Z\",\n"
+                                          "  \"public_key\": \"[A-Za-z0-9+/]{43}=\"\n"
+                                          "\\}")))
+      << stored;
   EXPECT_THAT(stored, HasSubstr(f.client.PublicKeyB64()));
   base::Result<Client> next = Client::New(kServer, f.dir.path(), "0.4.5");
   ASSERT_TRUE(next);
@@ -90,12 +94,10 @@ TEST(Enroll, RefusedAnswersNameTheStatusOrTheBody) {
        R"(enroll: bad response: {"device_id": "d?v"})"},
       {"number", 200, R"({"device_id": 12345})", R"(enroll: bad response: {"device_id": 12345})"},
       {"missing", 200, "null", "enroll: bad response: null"},
-      {"html", 200, html,
-       "enroll: bad response: <html>?<body>" + std::string(147, 'x') + "\u2026"},
+      {"html", 200, html, "enroll: bad response: <html>?<body>" + std::string(147, 'x') + "\u2026"},
       {"over 1 MiB, cut", 200, oneMiB + "\"}",
        "enroll: bad response: " + oneMiB.substr(0, 160) + "\u2026"},
-      {"created", 201, R"({"device_id": "dev_1"})",
-       R"(enroll: HTTP 201: {"device_id": "dev_1"})"},
+      {"created", 201, R"({"device_id": "dev_1"})", R"(enroll: HTTP 201: {"device_id": "dev_1"})"},
       {"redirect", 302, "", "enroll: HTTP 302: "},
       {"unknown token", 401, " {\"error\": \"unknown token\"}\n",
        R"(enroll: HTTP 401: {"error": "unknown token"})"},

@@ -10,10 +10,10 @@ namespace tarnview::transport {
 
 // The enrolled device, stored as device.json with its members in this order.
 struct Identity {
-  std::string DeviceID;   // "device_id"
-  std::string ServerURL;  // "server_url": the client's server URL at enrollment
-  std::string EnrolledAt; // "enrolled_at": a UTC instant in the time text form
-  std::string PublicKey;  // "public_key": padded standard Base64 of the public key
+  std::string DeviceID;    // "device_id"
+  std::string ServerURL;   // "server_url": the client's server URL at enrollment
+  std::string EnrolledAt;  // "enrolled_at": a UTC instant in the time text form
+  std::string PublicKey;   // "public_key": padded standard Base64 of the public key
 };
 
 // device.json: indented by two spaces, no line end after the closing brace.

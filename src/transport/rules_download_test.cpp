@@ -12,8 +12,8 @@ TEST(FetchRules, ReturnsThePackAsSentWithItsSignatureAndVersion) {
   FakeConsole console;
   const std::string pack = R"({"VERSION": "2026.1", "rules": []} )";
   console.answer = {200, pack, {{"x-rules-signature", "  c2ln  "}}};
-  Client client = *Client::New("https://console.example.com", dir.path(), "0.4.5",
-                               console.sender());
+  Client client =
+      *Client::New("https://console.example.com", dir.path(), "0.4.5", console.sender());
   base::Result<RulesDownload> download = client.FetchRules();
   ASSERT_TRUE(download) << download.error().text();
   EXPECT_EQ(download->pack, pack);
@@ -36,7 +36,8 @@ TEST(FetchRules, RefusesWhatCannotBeUsed) {
       {"status", {500, R"({"version": "1"})", signedHeader}, "rules: HTTP 500"},
       {"redirect", {302, "", signedHeader}, "rules: HTTP 302"},
       {"no signature", {200, R"({"version": "1"})", {}}, "rules: server sent no signature"},
-      {"blank signature", {200, R"({"version": "1"})", {{"X-Rules-Signature", "   "}}},
+      {"blank signature",
+       {200, R"({"version": "1"})", {{"X-Rules-Signature", "   "}}},
        "rules: server sent no signature"},
       {"empty version", {200, R"({"version": ""})", signedHeader}, "rules: invalid pack"},
       {"no version", {200, R"({"rules": []})", signedHeader}, "rules: invalid pack"},
@@ -48,8 +49,8 @@ TEST(FetchRules, RefusesWhatCannotBeUsed) {
     testing::TempDir dir;
     FakeConsole console;
     console.answer = c.answer;
-    Client client = *Client::New("https://console.example.com", dir.path(), "0.4.5",
-                                 console.sender());
+    Client client =
+        *Client::New("https://console.example.com", dir.path(), "0.4.5", console.sender());
     base::Result<RulesDownload> download = client.FetchRules();
     ASSERT_FALSE(download);
     EXPECT_EQ(download.error().text(), c.error);

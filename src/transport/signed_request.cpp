@@ -41,8 +41,7 @@ std::string signingString(std::string_view timestamp, std::string_view method,
   return text + sha256Hex(body);
 }
 
-base::Result<base::json::Value> Client::Post(std::string_view path,
-                                             const base::json::Value& body) {
+base::Result<base::json::Value> Client::Post(std::string_view path, const base::json::Value& body) {
   if (!identity) return base::fail("not enrolled");
   base::json::Writer writer;
   base::json::writeAsRead(writer, body);

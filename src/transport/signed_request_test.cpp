@@ -22,8 +22,8 @@ struct PostFixture {
   }
   testing::TempDir dir;
   FakeConsole console;
-  Client client = *Client::New("https://console.example.com/agent", dir.path(), "0.4.5",
-                               console.sender());
+  Client client =
+      *Client::New("https://console.example.com/agent", dir.path(), "0.4.5", console.sender());
 };
 
 std::string headerOf(const platform::HttpRequest& request, const std::string& name) {
@@ -51,8 +51,8 @@ TEST(SigningString, JoinsTheFourPartsWithoutAFinalLineFeed) {
 TEST(Post, NotEnrolledSendsNothing) {
   testing::TempDir dir;
   FakeConsole console;
-  Client client = *Client::New("https://console.example.com", dir.path(), "0.4.5",
-                               console.sender());
+  Client client =
+      *Client::New("https://console.example.com", dir.path(), "0.4.5", console.sender());
   base::Result<base::json::Value> answer = client.Post("/v1/report", base::json::Value());
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().text(), "not enrolled");
@@ -75,9 +75,10 @@ TEST(Post, SignsWhatAVerifierRebuildsFromTheRequest) {
   EXPECT_EQ(headerOf(request, "X-Device-Id"), "dev_7");
   const std::string timestamp = headerOf(request, "X-Timestamp");
   const long long seconds = std::stoll(timestamp);
-  EXPECT_NEAR(seconds, std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count(),
+  EXPECT_NEAR(seconds,
+              std::chrono::duration_cast<std::chrono::seconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count(),
               5);
   EXPECT_EQ(headerOf(request, "X-Signature").size(), 88u);
 
