@@ -52,7 +52,8 @@ class Client {
 
   // Exchanges the enrollment token for a device id and stores the identity in device.json.
   base::Status Enroll(std::string_view token, const Facts& facts);
-  // A POST signed with the device key; the answer's JSON object ({} for "null").
+  // A POST of the body (written compactly, members in the order held) signed with the device
+  // key; the answer's JSON object ({} for "null"). Refusals carry an HTTPError.
   base::Result<base::json::Value> Post(std::string_view path, const base::json::Value& body);
   // The console's rule pack and its signature; the caller verifies them.
   base::Result<RulesDownload> FetchRules();
