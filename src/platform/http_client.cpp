@@ -2,27 +2,13 @@
 
 #include <string>
 
+#include "base/unicode.h"
 #include "base/url.h"
 #include "platform/env.h"
 #include "platform/proxy_choice.h"
 
 namespace tarnview::platform {
 namespace {
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
 
 ProxyServer serverOf(const base::URL& proxy) {
   ProxyServer server;
@@ -43,7 +29,7 @@ ProxyServer serverOf(const base::URL& proxy) {
 
 const std::string* HttpResponse::header(std::string_view name) const {
   for (const HttpHeader& h : headers) {
-    if (equalIgnoringAsciiCase(h.name, name)) return &h.value;
+    if (base::unicode::equalFold(h.name, name)) return &h.value;
   }
   return nullptr;
 }
@@ -55,8 +41,8 @@ void appendHeaderLines(std::string_view head, std::vector<HttpHeader>& headers) 
     head = end == std::string_view::npos ? std::string_view() : head.substr(end + 1);
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos || line.starts_with("HTTP/")) continue;
-    headers.push_back({std::string(trimmed(line.substr(0, colon))),
-                       std::string(trimmed(line.substr(colon + 1)))});
+    headers.push_back({std::string(base::unicode::trimSpace(line.substr(0, colon))),
+                       std::string(base::unicode::trimSpace(line.substr(colon + 1)))});
   }
 }
 

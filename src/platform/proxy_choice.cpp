@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/ip_bytes.h"
+#include "base/unicode.h"
 
 namespace tarnview::platform {
 namespace {
@@ -15,20 +16,6 @@ std::string firstSet(const ProxyEnvironment::Lookup& lookup, const std::string& 
     if (value && !value->empty()) return *value;
   }
   return "";
-}
-
-std::string_view trimSpace(std::string_view text) {
-  const std::size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // "host:port" split like Go's net.SplitHostPort; nullopt when the text has no port.
@@ -56,7 +43,7 @@ struct Exclusion {
 };
 
 std::optional<Exclusion> exclusionOf(std::string_view entry) {
-  const std::string text = asciiLower(trimSpace(entry));
+  const std::string text = base::unicode::toLower(base::unicode::trimSpace(entry));
   if (text.empty()) return std::nullopt;
   if (text == "*") return Exclusion{Exclusion::Kind::Everything};
   if (std::optional<base::IPNetwork> net = base::IPNetwork::parse(text)) {
@@ -96,7 +83,7 @@ bool excludes(const Exclusion& e, const std::string& host, const std::string& po
 }
 
 bool goesDirect(const base::URL& target, const std::string& noProxy) {
-  const std::string host = asciiLower(target.hostname());
+  const std::string host = base::unicode::toLower(target.hostname());
   std::string port = target.port();
   if (port.empty()) port = target.scheme == "https" ? "443" : "80";
   if (host == "localhost") return true;
