@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "agent/enroll_command.h"
 #include "agent/install_command.h"
 #include "agent/scan_command.h"
 #include "agent/unbuilt_command.h"
@@ -17,10 +18,6 @@ int cmdVersion(std::span<const std::string>, const CommandStreams& streams) {
 
 int runDaemon(std::span<const std::string>, const CommandStreams& streams) {
   return reportUnbuilt("run", streams.err);
-}
-
-int cmdEnroll(std::span<const std::string>, const CommandStreams& streams) {
-  return reportUnbuilt("enroll", streams.err);
 }
 
 int cmdStatus(std::span<const std::string>, const CommandStreams& streams) {

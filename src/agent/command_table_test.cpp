@@ -48,7 +48,6 @@ TEST(CommandTable, DispatchesOnTheFirstArgumentExactly) {
       {{""}, 2, "", usage},
       {{"--full", "scan"}, 2, "", usage},
       {{"run", "--x"}, 1, "", "tarnview: run is not available in this build yet\n"},
-      {{"enroll"}, 1, "", "tarnview: enroll is not available in this build yet\n"},
       {{"status"}, 1, "", "tarnview: status is not available in this build yet\n"},
       {{"setup"}, 1, "", "tarnview: setup is not available in this build yet\n"},
   };

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -15,10 +17,13 @@ struct HttpHeader {
 };
 
 enum class ProxyMode {
-  None,  // always a direct connection, whatever the system or the environment says
+  None,         // always a direct connection, whatever the system or the environment says
+  Environment,  // HTTPS_PROXY, HTTP_PROXY and NO_PROXY decide, as environmentProxyFor does
+  Fixed,        // always proxyURL
 };
 
-// One HTTP exchange. Every request gets a connection of its own, closed afterwards.
+// One HTTP exchange. Every request gets a connection of its own, closed afterwards. https
+// requests use TLS 1.2 or newer and verify the server against the system's trust store.
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
@@ -33,6 +38,11 @@ struct HttpRequest {
   bool acceptGzip = false;
   std::size_t bodyLimit = 1 << 20;  // bytes; the rest of the body is not read
   ProxyMode proxy = ProxyMode::None;
+  // For ProxyMode::Fixed: an http or https URL; its user name and password, if any, go to the
+  // proxy as Basic authentication.
+  std::string proxyURL;
+  // Offers HTTP/2 to https servers; http stays HTTP/1.1.
+  bool allowHttp2 = false;
 };
 
 struct HttpResponse {
@@ -41,7 +51,30 @@ struct HttpResponse {
   // body (a time-out, a cut connection, an undecodable encoding) ends the body there and is
   // not an error.
   std::string body;
+  // The headers of the final answer, in the order received.
+  std::vector<HttpHeader> headers;
+
+  // The value of the first header of that name (letter case ignored), or nullptr.
+  const std::string* header(std::string_view name) const;
 };
+
+// Where a request goes through a proxy: the proxy's URL without user information, and the
+// credentials for Basic authentication.
+struct ProxyServer {
+  std::string url;  // "http://host:port" or "https://host:port"
+  std::string username;
+  std::string password;
+  bool hasCredentials = false;
+};
+
+// The proxy the request's settings and, for ProxyMode::Environment, the process environment
+// choose; nullopt for a direct connection. Fails for a fixed proxy URL that is not an http or
+// https URL with a host.
+base::Result<std::optional<ProxyServer>> proxyServerFor(const HttpRequest& request);
+
+// Appends "Name: value" header lines of a raw response head to headers; the status line and
+// anything without a colon are skipped.
+void appendHeaderLines(std::string_view head, std::vector<HttpHeader>& headers);
 
 // Sends the request and waits for the answer. A response of any status, redirects included,
 // is a success; failures are those of the exchange itself (refused, timed out, malformed).

@@ -52,6 +52,7 @@ struct TransferState {
   CURL* easy = nullptr;
   std::size_t bodyLimit = 0;
   std::string body;
+  std::vector<HttpHeader> headers;
   bool headersDone = false;
 };
 
@@ -68,6 +69,9 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
   auto* state = static_cast<TransferState*>(user);
   const std::string_view line(data, size * count);
+  // Each response, an interim one included, starts with its status line.
+  if (line.starts_with("HTTP/")) state->headers.clear();
+  appendHeaderLines(line, state->headers);
   if (line == "\r\n" || line == "\n") {
     long status = 0;
     curl_easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &status);
@@ -97,6 +101,23 @@ base::Result<UniqueHeaderList> headerList(const HttpRequest& request) {
   return UniqueHeaderList(list);
 }
 
+void configureProxy(CURL* easy, const std::optional<ProxyServer>& proxy) {
+  if (!proxy) {
+    // An empty proxy overrides the environment's; "*" also keeps every host off any proxy.
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    return;
+  }
+  // The choice is made already: libcurl must not apply NO_PROXY again.
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+  curl_easy_setopt(easy, CURLOPT_PROXY, proxy->url.c_str());
+  if (proxy->hasCredentials) {
+    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxy->username.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxy->password.c_str());
+  }
+}
+
 void configure(CURL* easy, const HttpRequest& request, TransferState& state,
                const curl_slist* headers, char* errorText) {
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
@@ -115,11 +136,9 @@ void configure(CURL* easy, const HttpRequest& request, TransferState& state,
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millis(request.connectTimeout));
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, millis(request.totalTimeout));
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-  if (request.proxy == ProxyMode::None) {
-    // An empty proxy overrides the environment's; "*" also keeps every host off any proxy.
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
-  }
+  curl_easy_setopt(easy, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                   request.allowHttp2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1);
   if (request.acceptGzip) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
@@ -174,9 +193,13 @@ base::Result<HttpResponse> sendHttpRequest(const HttpRequest& request) {
   base::Result<UniqueHeaderList> headers = headerList(request);
   if (!headers) return std::unexpected(headers.error());
 
+  base::Result<std::optional<ProxyServer>> proxy = proxyServerFor(request);
+  if (!proxy) return std::unexpected(proxy.error());
+
   TransferState state{easy.get(), request.bodyLimit};
   char errorText[CURL_ERROR_SIZE] = {};
   configure(easy.get(), request, state, headers->get(), errorText);
+  configureProxy(easy.get(), *proxy);
   AttachedTransfer transfer(multi.get(), easy.get());
   if (!transfer.attached()) return base::fail("start http transfer: libcurl refused the handle");
 
@@ -189,7 +212,7 @@ base::Result<HttpResponse> sendHttpRequest(const HttpRequest& request) {
 
   long status = 0;
   curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-  return HttpResponse{static_cast<int>(status), std::move(state.body)};
+  return HttpResponse{static_cast<int>(status), std::move(state.body), std::move(state.headers)};
 }
 
 }  // namespace tarnview::platform

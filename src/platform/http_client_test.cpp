@@ -66,6 +66,20 @@ TEST(HttpClient, SendsMethodHeadersAndBodyAndReturnsTheAnswer) {
   EXPECT_THAT(sent, ::testing::EndsWith("\r\n\r\nhello"));
 }
 
+TEST(HttpClient, ReturnsTheHeadersOfTheAnswer) {
+  auto server = serve(LoopbackHttpServer::answering(
+      httpAnswer(200, "{}", "X-Rules-Signature:  c2ln \r\nX-Empty:\r\n")));
+
+  base::Result<HttpResponse> response = sendHttpRequest(getRequest(server->port()));
+
+  ASSERT_TRUE(response) << response.error().text();
+  ASSERT_NE(response->header("x-rules-signature"), nullptr);
+  EXPECT_EQ(*response->header("x-rules-signature"), "c2ln");
+  ASSERT_NE(response->header("X-Empty"), nullptr);
+  EXPECT_EQ(*response->header("X-Empty"), "");
+  EXPECT_EQ(response->header("X-Absent"), nullptr);
+}
+
 TEST(HttpClient, RedirectIsReturnedNotFollowed) {
   auto elsewhere = serve(LoopbackHttpServer::answering(httpAnswer(200, "elsewhere")));
   const std::string location =
@@ -199,6 +213,55 @@ TEST(HttpClient, IgnoresProxiesFromTheEnvironment) {
 
   ASSERT_TRUE(response) << response.error().text();
   EXPECT_EQ(response->body, "direct");
+}
+
+// A request to a host that does not resolve, so that only a proxy can answer it.
+HttpRequest unresolvableRequest() {
+  HttpRequest request = getRequest(0);
+  request.url = "http://tarnview-test.invalid/v1/rules";
+  return request;
+}
+
+TEST(HttpClient, FixedProxyGetsTheRequestWithBasicCredentials) {
+  // "agent:p@ss"
+  const std::string credentials = "\r\nProxy-Authorization: Basic YWdlbnQ6cEBzcw==\r\n";
+  auto proxy = serve([&credentials](const std::string& request, LoopbackSocket& connection) {
+    connection.sendAll(request.find(credentials) != std::string::npos
+                           ? httpAnswer(200, "via proxy")
+                           : httpAnswer(407, "", "Proxy-Authenticate: Basic realm=\"test\"\r\n"));
+  });
+  ScopedEnv noProxy("NO_PROXY", "*");
+  HttpRequest request = unresolvableRequest();
+  request.proxy = ProxyMode::Fixed;
+  request.proxyURL = "http://agent:p%40ss@127.0.0.1:" + std::to_string(proxy->port());
+
+  base::Result<HttpResponse> response = sendHttpRequest(request);
+
+  ASSERT_TRUE(response) << response.error().text();
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->body, "via proxy");
+  ASSERT_FALSE(proxy->requests().empty());
+  const std::string sent = proxy->requests().back();
+  // WinHTTP names the default port too.
+  EXPECT_THAT(sent, StartsWith("GET http://tarnview-test.invalid"));
+  EXPECT_THAT(sent, HasSubstr("/v1/rules HTTP/1.1\r\n"));
+  EXPECT_THAT(sent, HasSubstr(credentials));
+}
+
+TEST(HttpClient, EnvironmentProxyIsUsedUnlessNoProxyNamesTheHost) {
+  auto proxy = serve(LoopbackHttpServer::answering(httpAnswer(200, "via proxy")));
+  ScopedEnv upper("HTTP_PROXY", "127.0.0.1:" + std::to_string(proxy->port()));
+  HttpRequest request = unresolvableRequest();
+  request.proxy = ProxyMode::Environment;
+  {
+    ScopedEnv noProxy("NO_PROXY", "example.com");
+    base::Result<HttpResponse> response = sendHttpRequest(request);
+    ASSERT_TRUE(response) << response.error().text();
+    EXPECT_EQ(response->body, "via proxy");
+  }
+  ScopedEnv noProxy("NO_PROXY", "example.com,.invalid");
+  EXPECT_FALSE(sendHttpRequest(request));
+  EXPECT_EQ(proxy->requests().size(), 1u);
 }
 
 }  // namespace

@@ -148,12 +148,31 @@ base::Result<bool> configure(HINTERNET request, const HttpRequest& httpRequest) 
   return decodeGzipHere;
 }
 
+base::Status setProxyCredentials(HINTERNET request, const std::optional<ProxyServer>& proxy) {
+  if (!proxy || !proxy->hasCredentials) return {};
+  // Basic credentials set before sending go out with the first request, unasked.
+  if (!WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC,
+                             toUtf16(proxy->username).c_str(), toUtf16(proxy->password).c_str(),
+                             nullptr)) {
+    return base::fail(lastError("set proxy credentials"));
+  }
+  return {};
+}
+
 base::Result<OpenedRequest> openRequest(HINTERNET connection, const HttpRequest& httpRequest,
-                                        const Target& target) {
+                                        const Target& target,
+                                        const std::optional<ProxyServer>& proxy) {
   InternetHandle request(WinHttpOpenRequest(
       connection, toUtf16(httpRequest.method).c_str(), target.pathAndQuery.c_str(), nullptr,
       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, target.secure ? WINHTTP_FLAG_SECURE : 0));
   if (!request) return base::fail(lastError("open request"));
+  // Older systems lack HTTP/2 in WinHTTP; they keep HTTP/1.1.
+  if (httpRequest.allowHttp2 && target.secure) {
+    setDword(request.get(), WINHTTP_OPTION_ENABLE_HTTP_PROTOCOL, WINHTTP_PROTOCOL_FLAG_HTTP2);
+  }
+  if (base::Status set = setProxyCredentials(request.get(), proxy); !set) {
+    return std::unexpected(set.error());
+  }
   base::Result<bool> decodeGzipHere = configure(request.get(), httpRequest);
   if (!decodeGzipHere) return std::unexpected(decodeGzipHere.error());
   return OpenedRequest{std::move(request), *decodeGzipHere};
@@ -203,10 +222,31 @@ struct Limits {
   milliseconds headerWait;
 };
 
+// What one exchange needs besides the request itself.
+struct Route {
+  Target target;
+  std::optional<ProxyServer> proxy;
+};
+
+std::vector<HttpHeader> responseHeaders(HINTERNET request) {
+  DWORD size = 0;
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                      WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
+  std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
+  size = static_cast<DWORD>(raw.size() * sizeof(wchar_t));
+  std::vector<HttpHeader> headers;
+  if (WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                          raw.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
+    raw.resize(size / sizeof(wchar_t));
+    appendHeaderLines(toUtf8(raw), headers);
+  }
+  return headers;
+}
+
 HttpResponse readResponse(const OpenedRequest& request, DWORD status,
                           const HttpRequest& httpRequest, const Limits& limits) {
-  HttpResponse response{static_cast<int>(status), {}};
   HINTERNET handle = request.handle.get();
+  HttpResponse response{static_cast<int>(status), {}, responseHeaders(handle)};
   if (request.decodeGzipHere && isGzipEncoded(handle)) {
     response.body =
         base::gunzip(readBody(handle, httpRequest.bodyLimit + kGzipOverhead, limits.deadline),
@@ -217,20 +257,8 @@ HttpResponse readResponse(const OpenedRequest& request, DWORD status,
   return response;
 }
 
-// One request to the server named host, on a connection of its own.
-base::Result<HttpResponse> exchange(HINTERNET session, const std::wstring& host,
-                                    const Target& target, const HttpRequest& httpRequest,
-                                    const Limits& limits) {
-  InternetHandle connection(WinHttpConnect(session, host.c_str(), target.port, 0));
-  if (!connection) return base::fail(lastError("connect to " + httpRequest.url));
-  base::Result<OpenedRequest> request = openRequest(connection.get(), httpRequest, target);
-  if (!request) return std::unexpected(request.error());
-  HINTERNET handle = request->handle.get();
-  // The receive timeout alone does not bound the wait for the headers everywhere (Wine).
-  if (limits.headerWait.count() > 0 && !setDword(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
-                                                 timeoutMillis(limits.headerWait))) {
-    return base::fail(lastError("set response header timeout"));
-  }
+// Sends the request and waits for the head of the answer; its status.
+base::Result<DWORD> sendAndReceive(HINTERNET handle, const HttpRequest& httpRequest) {
   const DWORD bodySize = static_cast<DWORD>(httpRequest.body.size());
   void* body = httpRequest.body.empty() ? WINHTTP_NO_REQUEST_DATA
                                         : const_cast<char*>(httpRequest.body.data());
@@ -245,7 +273,61 @@ base::Result<HttpResponse> exchange(HINTERNET session, const std::wstring& host,
                            WINHTTP_NO_HEADER_INDEX)) {
     return base::fail(lastError("read response status"));
   }
-  return readResponse(*request, status, httpRequest, limits);
+  return status;
+}
+
+// One request to the server named host, on a connection of its own.
+base::Result<HttpResponse> exchange(HINTERNET session, const std::wstring& host, const Route& route,
+                                    const HttpRequest& httpRequest, const Limits& limits) {
+  InternetHandle connection(WinHttpConnect(session, host.c_str(), route.target.port, 0));
+  if (!connection) return base::fail(lastError("connect to " + httpRequest.url));
+  base::Result<OpenedRequest> request =
+      openRequest(connection.get(), httpRequest, route.target, route.proxy);
+  if (!request) return std::unexpected(request.error());
+  HINTERNET handle = request->handle.get();
+  // The receive timeout alone does not bound the wait for the headers everywhere (Wine).
+  if (limits.headerWait.count() > 0 && !setDword(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
+                                                 timeoutMillis(limits.headerWait))) {
+    return base::fail(lastError("set response header timeout"));
+  }
+  base::Result<DWORD> status = sendAndReceive(handle, httpRequest);
+  // A proxy that asks for credentials gets them once more, in answer to its challenge.
+  if (status && *status == HTTP_STATUS_PROXY_AUTH_REQ && route.proxy &&
+      route.proxy->hasCredentials) {
+    if (base::Status set = setProxyCredentials(handle, route.proxy); !set) {
+      return std::unexpected(set.error());
+    }
+    status = sendAndReceive(handle, httpRequest);
+  }
+  if (!status) return std::unexpected(status.error());
+  return readResponse(*request, *status, httpRequest, limits);
+}
+
+// A session that goes direct or always through the one proxy, and speaks TLS 1.2 or newer.
+base::Result<InternetHandle> openSession(const std::optional<ProxyServer>& proxy) {
+  if (proxy && !proxy->url.starts_with("http://") && !proxy->url.starts_with("https://")) {
+    return base::fail("unsupported proxy scheme in " + proxy->url);
+  }
+  // "host:port" for an http proxy, the form every WinHTTP (Wine's too) reads; an https proxy
+  // keeps its scheme.
+  const std::string_view http = "http://";
+  const std::wstring proxyName = !proxy ? std::wstring()
+                                 : proxy->url.starts_with(http)
+                                     ? toUtf16(proxy->url.substr(http.size()))
+                                     : toUtf16(proxy->url);
+  InternetHandle session(proxy ? WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+                                             proxyName.c_str(), WINHTTP_NO_PROXY_BYPASS, 0)
+                               : WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!session) return base::fail(lastError("open http session"));
+  // Systems without TLS 1.3 in WinHTTP refuse the pair; TLS 1.2 alone then.
+  if (!setDword(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS,
+                WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3) &&
+      !setDword(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS,
+                WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2)) {
+    return base::fail(lastError("set tls versions"));
+  }
+  return session;
 }
 
 bool failedToResolve(const base::Error& error) {
@@ -265,11 +347,12 @@ base::Result<HttpResponse> sendHttpRequest(const HttpRequest& httpRequest) {
   }
   base::Result<Target> target = targetOf(httpRequest.url);
   if (!target) return std::unexpected(target.error());
-  // ProxyMode::None is the only mode: the session never consults a proxy.
-  InternetHandle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                     WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session) return base::fail(lastError("open http session"));
-  if (!WinHttpSetTimeouts(session.get(), 0, timeoutMillis(httpRequest.connectTimeout),
+  base::Result<std::optional<ProxyServer>> proxy = proxyServerFor(httpRequest);
+  if (!proxy) return std::unexpected(proxy.error());
+  const Route route{*target, *proxy};
+  base::Result<InternetHandle> session = openSession(route.proxy);
+  if (!session) return std::unexpected(session.error());
+  if (!WinHttpSetTimeouts(session->get(), 0, timeoutMillis(httpRequest.connectTimeout),
                           timeoutMillis(httpRequest.totalTimeout),
                           timeoutMillis(limits.headerWait))) {
     return base::fail(lastError("set http timeouts"));
@@ -277,9 +360,9 @@ base::Result<HttpResponse> sendHttpRequest(const HttpRequest& httpRequest) {
   const std::wstring& host = target->host;
   // Windows takes an IPv6 literal in its brackets; Wine resolves it only without them.
   base::Result<HttpResponse> response = exchange(
-      session.get(), target->ipv6Literal ? L"[" + host + L"]" : host, *target, httpRequest, limits);
+      session->get(), target->ipv6Literal ? L"[" + host + L"]" : host, route, httpRequest, limits);
   if (!response && target->ipv6Literal && failedToResolve(response.error())) {
-    response = exchange(session.get(), host, *target, httpRequest, limits);
+    response = exchange(session->get(), host, route, httpRequest, limits);
   }
   return response;
 }

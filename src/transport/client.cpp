@@ -1,0 +1,99 @@
+#include "transport/client.h"
+
+#include "base/quote.h"
+#include "base/url.h"
+#include "platform/directories.h"
+#include "platform/path.h"
+
+namespace tarnview::transport {
+namespace {
+
+constexpr unsigned kStateDirMode = 0755;
+
+std::string keyPathIn(const std::string& stateDir) {
+  return platform::joinPath(stateDir, "device.key");
+}
+
+bool isLoopbackName(std::string_view host) {
+  return host == "localhost" || host == "127.0.0.1" || host == "::1";
+}
+
+base::Status checkProxyURL(const std::string& proxyURL) {
+  base::Result<base::URL> url = base::URL::parse(proxyURL);
+  if (!url || (url->scheme != "http" && url->scheme != "https") || url->host.empty()) {
+    return base::fail("invalid proxy_url " + base::quote(redact(proxyURL)));
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Status checkServerURL(std::string_view serverURL) {
+  base::Result<base::URL> url = base::URL::parse(serverURL);
+  if (!url || url->host.empty()) {
+    return base::fail("invalid server_url " + base::quote(serverURL));
+  }
+  if (url->user) return base::fail("server_url must not contain credentials");
+  if (url->scheme == "https") return {};
+  if (url->scheme == "http" && isLoopbackName(url->hostname())) return {};
+  return base::fail("server_url must use https (http is allowed only for localhost)");
+}
+
+std::string redact(std::string_view url) {
+  base::Result<base::URL> parsed = base::URL::parse(url);
+  return parsed ? parsed->redacted() : "<url>";
+}
+
+Client::Client(std::string serverURL, std::string stateDir, std::string version, DeviceKey key,
+               HttpSend send)
+    : ServerURL(std::move(serverURL)),
+      StateDir(std::move(stateDir)),
+      Version(std::move(version)),
+      key_(std::move(key)),
+      send_(std::move(send)) {}
+
+base::Result<Client> Client::New(std::string serverURL, std::string stateDir, std::string version,
+                                 HttpSend send) {
+  if (base::Status checked = checkServerURL(serverURL); !checked) {
+    return std::unexpected(checked.error());
+  }
+  if (base::Status made = platform::createDirectories(stateDir, kStateDirMode); !made) {
+    return std::unexpected(made.error());
+  }
+  base::Result<DeviceKey> key = loadOrCreateKey(keyPathIn(stateDir));
+  if (!key) return std::unexpected(key.error());
+  Client client(std::move(serverURL), std::move(stateDir), std::move(version), std::move(*key),
+                std::move(send));
+  client.identity = loadIdentity(client.identityPath(), client.ServerURL, client.PublicKeyB64());
+  return client;
+}
+
+base::Result<Client> Client::NewWithProxy(std::string serverURL, std::string stateDir,
+                                          std::string version, const std::string& proxyURL,
+                                          HttpSend send) {
+  base::Result<Client> client =
+      New(std::move(serverURL), std::move(stateDir), std::move(version), std::move(send));
+  if (!client || proxyURL.empty()) return client;
+  if (base::Status checked = checkProxyURL(proxyURL); !checked) {
+    return std::unexpected(checked.error());
+  }
+  client->proxyURL_ = proxyURL;
+  return client;
+}
+
+std::string Client::keyPath() const { return keyPathIn(StateDir); }
+
+std::string Client::identityPath() const { return platform::joinPath(StateDir, "device.json"); }
+
+base::Result<platform::HttpResponse> Client::send(platform::HttpRequest request,
+                                                  std::size_t bodyLimit) const {
+  request.totalTimeout = kExchangeTimeout;
+  request.followRedirects = false;
+  request.allowHttp2 = true;
+  request.bodyLimit = bodyLimit;
+  request.proxy = proxyURL_.empty() ? platform::ProxyMode::Environment : platform::ProxyMode::Fixed;
+  request.proxyURL = proxyURL_;
+  return send_(request);
+}
+
+}  // namespace tarnview::transport

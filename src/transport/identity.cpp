@@ -1,0 +1,42 @@
+#include "transport/identity.h"
+
+#include "base/json_reader.h"
+#include "base/json_writer.h"
+#include "platform/file_io.h"
+
+namespace tarnview::transport {
+namespace {
+
+void bindIdentity(base::json::Fields& f, Identity& identity) {
+  f.field("device_id", identity.DeviceID);
+  f.field("server_url", identity.ServerURL);
+  f.field("enrolled_at", identity.EnrolledAt);
+  f.field("public_key", identity.PublicKey);
+}
+
+}  // namespace
+
+base::Result<std::string> encodeIdentity(const Identity& identity) {
+  base::json::Writer writer(base::json::Style::Indented);
+  writer.beginObject();
+  writer.key("device_id").string(identity.DeviceID);
+  writer.key("server_url").string(identity.ServerURL);
+  writer.key("enrolled_at").string(identity.EnrolledAt);
+  writer.key("public_key").string(identity.PublicKey);
+  writer.endObject();
+  return writer.finish();
+}
+
+std::optional<Identity> loadIdentity(const std::string& path, std::string_view serverURL,
+                                     std::string_view publicKey) {
+  base::Result<std::string> text = platform::readFile(path);
+  if (!text) return std::nullopt;
+  base::Result<Identity> identity = base::json::decode<Identity>(*text, bindIdentity);
+  if (!identity || identity->DeviceID.empty() || identity->ServerURL != serverURL ||
+      identity->PublicKey != publicKey) {
+    return std::nullopt;
+  }
+  return *identity;
+}
+
+}  // namespace tarnview::transport
