@@ -25,17 +25,14 @@ TEST(ScanEndToEnd, ListeningModeFindsALoopbackApi) {
      "match": {"type": "http", "ports": "listening", "path": "/v1/models",
                "body_contains": "\"object\":\"list\""}}]})");
 
-  base::Result<testsupport::ProgramRun> run = sandbox.run({"scan"});
-  ASSERT_TRUE(run.has_value()) << run.error().text();
-  ASSERT_EQ(run->exitCode, 0) << run->err;
-  EXPECT_TRUE(
-      run->err.starts_with("tarnview 0.4.5: rule pack test-1 (cache), 1 rules, fast scan\n"))
-      << run->err;
+  const nlohmann::json document = testsupport::scanInSandbox(
+      sandbox, "tarnview 0.4.5: rule pack test-1 (cache), 1 rules, fast scan\n");
   const std::string line = "127.0.0.1:" + std::to_string((*server)->port()) +
                            "/v1/models responded 200 and matched \"\\\"object\\\":\\\"list\\\"\"";
-  const auto detections = testsupport::detectionsOf(testsupport::scanDocument(run->out));
-  ASSERT_TRUE(detections.contains("test.openai_api")) << run->out;
-  EXPECT_EQ(std::ranges::count(detections.at("test.openai_api").evidence, line), 1) << run->out;
+  const auto detections = testsupport::detectionsOf(document);
+  ASSERT_TRUE(detections.contains("test.openai_api")) << document.dump();
+  EXPECT_EQ(std::ranges::count(detections.at("test.openai_api").evidence, line), 1)
+      << document.dump();
 }
 
 }  // namespace

@@ -83,14 +83,10 @@ TEST(ScanRunningEndToEnd, FindsServersLibrariesGpuHoldersAndContainers) {
       "test-running-1",
       {"llamacpp.process", "libs.inference_loaded", "gpu.llm_process", "docker.llm_images"}));
 
-  base::Result<testsupport::ProgramRun> run = sandbox.run({"scan"});
-  ASSERT_TRUE(run.has_value()) << run.error().text();
-  ASSERT_EQ(run->exitCode, 0) << run->err;
-  EXPECT_TRUE(run->err.starts_with(
-      "tarnview 0.4.5: rule pack test-running-1 (cache), 4 rules, fast scan\n"))
-      << run->err;
-  const auto detections = testsupport::detectionsOf(testsupport::scanDocument(run->out));
-  ASSERT_EQ(detections.size(), 4u) << run->out;
+  const nlohmann::json document = testsupport::scanInSandbox(
+      sandbox, "tarnview 0.4.5: rule pack test-running-1 (cache), 4 rules, fast scan\n");
+  const auto detections = testsupport::detectionsOf(document);
+  ASSERT_EQ(detections.size(), 4u) << document.dump();
 
   const testsupport::ReportedDetection& server = detections.at("llamacpp.process");
   EXPECT_EQ(server.confidence, "confirmed");

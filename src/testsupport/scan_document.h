@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/agent_sandbox.h"
+
 namespace tarnview::testsupport {
 
 // What `tarnview scan` printed on standard output, decoded; throws when it is no JSON.
@@ -15,6 +17,18 @@ inline nlohmann::json scanDocument(const std::string& out) {
     throw std::runtime_error("scan printed no JSON document: " + out);
   }
   return document;
+}
+
+// Runs `tarnview scan` in the sandbox and decodes its document; throws with what the agent
+// wrote when the scan failed or its banner on standard error does not begin with `banner`.
+inline nlohmann::json scanInSandbox(const AgentSandbox& sandbox, const std::string& banner) {
+  base::Result<ProgramRun> run = sandbox.run({"scan"});
+  if (!run) throw std::runtime_error(run.error().text());
+  if (run->exitCode != 0 || !run->err.starts_with(banner)) {
+    throw std::runtime_error("scan exited with " + std::to_string(run->exitCode) +
+                             ", standard error: " + run->err);
+  }
+  return scanDocument(run->out);
 }
 
 struct ReportedDetection {
