@@ -1,26 +1,14 @@
 // The real executable scanning a machine of the test's own, with a pack of the test's own.
 #include <gtest/gtest.h>
 
-#include "base/json_parser.h"
+#include <algorithm>
+
 #include "testsupport/agent_sandbox.h"
 #include "testsupport/loopback_http_server.h"
+#include "testsupport/scan_document.h"
 
 namespace tarnview {
 namespace {
-
-// The detections of the scan's document, by rule id, as their evidence lines.
-std::map<std::string, std::vector<std::string>> detectionsOf(const std::string& document) {
-  base::Result<base::json::Value> doc = base::json::parse(document);
-  if (!doc) throw std::runtime_error("scan printed no JSON document: " + document);
-  std::map<std::string, std::vector<std::string>> found;
-  for (const base::json::Value& d : *doc->find("report")->find("detections")->array()) {
-    std::vector<std::string>& lines = found[*d.find("rule_id")->string()];
-    for (const base::json::Value& line : *d.find("evidence")->array()) {
-      lines.push_back(*line.string());
-    }
-  }
-  return found;
-}
 
 TEST(ScanEndToEnd, ListeningModeFindsALoopbackApi) {
   auto server = testsupport::LoopbackHttpServer::start(
@@ -37,17 +25,14 @@ TEST(ScanEndToEnd, ListeningModeFindsALoopbackApi) {
      "match": {"type": "http", "ports": "listening", "path": "/v1/models",
                "body_contains": "\"object\":\"list\""}}]})");
 
-  base::Result<testsupport::ProgramRun> run = sandbox.run({"scan"});
-  ASSERT_TRUE(run.has_value()) << run.error().text();
-  ASSERT_EQ(run->exitCode, 0) << run->err;
-  EXPECT_TRUE(
-      run->err.starts_with("tarnview 0.4.5: rule pack test-1 (cache), 1 rules, fast scan\n"))
-      << run->err;
+  const nlohmann::json document = testsupport::scanInSandbox(
+      sandbox, "tarnview 0.4.5: rule pack test-1 (cache), 1 rules, fast scan\n");
   const std::string line = "127.0.0.1:" + std::to_string((*server)->port()) +
                            "/v1/models responded 200 and matched \"\\\"object\\\":\\\"list\\\"\"";
-  const auto detections = detectionsOf(run->out);
-  ASSERT_TRUE(detections.contains("test.openai_api")) << run->out;
-  EXPECT_EQ(std::ranges::count(detections.at("test.openai_api"), line), 1) << run->out;
+  const auto detections = testsupport::detectionsOf(document);
+  ASSERT_TRUE(detections.contains("test.openai_api")) << document.dump();
+  EXPECT_EQ(std::ranges::count(detections.at("test.openai_api").evidence, line), 1)
+      << document.dump();
 }
 
 }  // namespace

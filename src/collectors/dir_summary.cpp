@@ -1,6 +1,5 @@
 #include "collectors/dir_summary.h"
 
-#include "collectors/path_text.h"
 #include "collectors/placeholder.h"
 #include "collectors/tree_walk.h"
 
@@ -9,7 +8,7 @@ namespace tarnview::collectors {
 DirTotals DirSummary(const std::string& root, const std::string& prefix, int64_t fileLimit) {
   DirTotals totals;
   const platform::PathStyle& style = platform::nativePathStyle();
-  const std::string start = cleanPath(root, style);
+  const std::string start = platform::cleanPath(style, root);
   const auto rootInfo = platform::statNoFollow(start);
   if (!rootInfo) return totals;
   walkTree(start, *rootInfo, style, [&](TreeEntry& entry) {

@@ -4,8 +4,8 @@
 #include <unordered_set>
 
 #include "collectors/glob_match.h"
-#include "collectors/path_text.h"
 #include "platform/directory.h"
+#include "platform/path.h"
 
 namespace tarnview::collectors {
 namespace {
@@ -42,15 +42,15 @@ std::string globDirectory(std::string_view dir, platform::PathStyle style) {
 }
 
 // Appends the names in `dir` that match `pattern`; a directory that cannot be listed adds none.
-void matchInDirectory(const std::string& dir, std::string_view pattern,
-                      platform::PathStyle style, std::vector<std::string>& out) {
+void matchInDirectory(const std::string& dir, std::string_view pattern, platform::PathStyle style,
+                      std::vector<std::string>& out) {
   auto listing = platform::listDirectory(dir);
   if (!listing) return;
   listing->sortByName();
   for (const auto& entry : listing->entries()) {
     const std::string_view name = listing->name(entry);
     if (matchGlob(pattern, name, pathSeparator(style)) == GlobMatch::Matched) {
-      out.push_back(cleanPath(joinChild(dir, name, style), style));
+      out.push_back(platform::joinPath(style, {dir, name}));
     }
   }
 }
@@ -59,7 +59,7 @@ void matchInDirectory(const std::string& dir, std::string_view pattern,
 // (ignoring letter case where it does); from there on names are matched against listings.
 std::vector<std::string> globLevels(const std::string& pattern, platform::PathStyle style) {
   std::size_t split = pattern.size();
-  while (split > 0 && !isSeparator(pattern[split - 1], style)) --split;
+  while (split > 0 && !platform::isPathSeparator(style, pattern[split - 1])) --split;
   if (split == 0 && hasDrive(pattern, style)) split = 2;  // "C:*" lists the drive's directory
   const std::string dir = globDirectory(std::string_view(pattern).substr(0, split), style);
   const std::string_view file = std::string_view(pattern).substr(split);

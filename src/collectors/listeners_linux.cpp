@@ -8,19 +8,16 @@
 #include "base/decimal.h"
 #include "collectors/listeners.h"
 #include "collectors/listening_socket.h"
+#include "collectors/proc_files_linux.h"
 #include "collectors/proc_net_tcp.h"
-#include "platform/files.h"
+#include "platform/file_io.h"
 
 namespace tarnview::collectors {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path) {
-  base::Result<platform::File> file = platform::File::open(path, platform::OpenMode::Read);
-  if (!file) return {};
-  return file->readAll().value_or("");
-}
+std::string readFile(const std::string& path) { return platform::readFile(path).value_or(""); }
 
 std::vector<std::int64_t> processIds() {
   std::vector<std::int64_t> pids;
@@ -58,17 +55,15 @@ std::unordered_map<std::uint64_t, std::int64_t> socketOwners(
   return owners;
 }
 
-// The executable's file name, or the kernel's command name when the executable is hidden.
+// The name the process inventory gives the process.
 std::string shortName(std::int64_t pid) {
   const std::string dir = "/proc/" + std::to_string(pid);
   std::error_code error;
-  std::string name = fs::read_symlink(dir + "/exe", error).filename().string();
-  constexpr std::string_view kDeleted = " (deleted)";
-  if (name.ends_with(kDeleted)) name.resize(name.size() - kDeleted.size());
-  if (!error && !name.empty()) return name;
-  name = readFile(dir + "/comm");
-  if (name.ends_with('\n')) name.pop_back();
-  return name;
+  const fs::path exe = fs::read_symlink(dir + "/exe", error);
+  std::string comm = readFile(dir + "/comm");
+  if (comm.ends_with('\n')) comm.pop_back();
+  return linuxProcessName(error ? "" : executablePathOf(exe.native()), comm,
+                          readFile(dir + "/cmdline"));
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include "collectors/magic_signature.h"
 #include "collectors/mebibytes.h"
 #include "collectors/model_config.h"
-#include "collectors/path_text.h"
 #include "collectors/placeholder.h"
 #include "collectors/tree_walk.h"
 #include "collectors/walk_roots.h"
+#include "platform/path.h"
 
 namespace tarnview::collectors {
 namespace {
@@ -24,6 +24,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t kNoSignatureMinimum = int64_t{1} << 62;
 constexpr int64_t kModelDirFileLimit = 2000;
 constexpr std::string_view kModelConfigName = "config.json";
+
+// Depth below a walk root, told by the separators of the paths that the walk builds.
+std::size_t countSeparators(std::string_view path, platform::PathStyle style) {
+  return static_cast<std::size_t>(std::count_if(
+      path.begin(), path.end(), [style](char c) { return platform::isPathSeparator(style, c); }));
+}
 
 constexpr std::array<std::string_view, 14> kSkippedNames{"node_modules",
                                                          ".Trash",
@@ -185,7 +191,7 @@ bool MagicWalk::overBudget() const {
 }
 
 void MagicWalk::walk(const WalkRoot& root) {
-  const std::string path = cleanPath(root.path, style_);
+  const std::string path = platform::cleanPath(style_, root.path);
   const auto info = platform::statNoFollow(path);
   if (!info || info->kind != platform::FileKind::Directory) return;
   const std::size_t baseSeparators = countSeparators(path, style_);

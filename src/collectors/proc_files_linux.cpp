@@ -39,10 +39,11 @@ std::optional<ProcStat> parseProcStat(std::string_view text) {
 }
 
 std::optional<uint32_t> effectiveUid(std::string_view statusText) {
-  constexpr std::string_view kUid = "\nUid:";
-  const std::size_t found = ("\n" + std::string(statusText)).find(kUid);
-  if (found == std::string::npos) return std::nullopt;
-  std::string_view line = statusText.substr(found + kUid.size() - 1);
+  constexpr std::string_view kUid = "Uid:";
+  std::size_t found = statusText.starts_with(kUid) ? 0 : statusText.find("\nUid:");
+  if (found == std::string_view::npos) return std::nullopt;
+  if (found != 0) ++found;  // past the line feed
+  std::string_view line = statusText.substr(found + kUid.size());
   line = line.substr(0, line.find('\n'));
   // Real, effective, saved and file-system ids; the effective one is second.
   const std::size_t realStart = line.find_first_not_of(" \t");

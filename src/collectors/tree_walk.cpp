@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "collectors/path_text.h"
+#include "platform/path.h"
 
 namespace tarnview::collectors {
 namespace {
@@ -55,7 +55,8 @@ void walkTree(const std::string& root, const platform::FileInfo& rootInfo,
     const int depth = frame.depth + 1;
     path.resize(frame.pathLength);
     const std::size_t directoryLength = path.size();
-    if (!path.empty() && !isSeparator(path.back(), style)) path += pathSeparator(style);
+    if (!path.empty() && !platform::isPathSeparator(style, path.back()))
+      path += pathSeparator(style);
     const std::size_t nameOffset = path.size();
     path += frame.listing.name(entry);
     TreeEntry visited(path, directoryLength, nameOffset, depth, entry.info, entry.detailed);

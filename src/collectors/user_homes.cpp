@@ -7,7 +7,7 @@
 
 #include "base/unicode.h"
 #include "collectors/system_paths.h"
-#include "platform/plain_directory.h"
+#include "platform/directory.h"
 
 namespace tarnview::collectors {
 namespace {

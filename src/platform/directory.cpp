@@ -4,6 +4,11 @@
 
 namespace tarnview::platform {
 
+bool isPlainDirectory(const std::string& path) {
+  const base::Result<FileInfo> info = statNoFollow(path);
+  return info && info->kind == FileKind::Directory;
+}
+
 void DirectoryListing::add(std::string_view name, const FileInfo& info, bool detailed) {
   entries_.push_back(Entry{names_.size(), name.size(), info, detailed});
   names_.append(name);

@@ -23,6 +23,10 @@ struct FileInfo {
 // The metadata of the path itself: a link is reported as a link, never followed.
 base::Result<FileInfo> statNoFollow(const std::string& path);
 
+// True when the path itself is a directory, not a link or junction to one. Any error gives
+// false.
+bool isPlainDirectory(const std::string& path);
+
 // The entries of one directory without "." and "..", their names kept in one buffer so that
 // listing a large tree costs few allocations.
 class DirectoryListing {

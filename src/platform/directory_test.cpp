@@ -67,6 +67,17 @@ TEST(Directory, StatDoesNotFollowLinks) {
   }
 }
 
+TEST(Directory, PlainDirectoryIsOnlyTheDirectoryItself) {
+  TempDir temp;
+  FileTree tree(temp);
+  tree.file("Änne/file", "x");
+  EXPECT_TRUE(isPlainDirectory(tree.path("Änne")));
+  EXPECT_FALSE(isPlainDirectory(tree.path("Änne/file")));
+  EXPECT_FALSE(isPlainDirectory(tree.path("missing")));
+  if (!tree.link("Änne", "link")) GTEST_SKIP() << "this system refuses symbolic links";
+  EXPECT_FALSE(isPlainDirectory(tree.path("link")));
+}
+
 TEST(Directory, MissingOrNotADirectoryFails) {
   TempDir temp;
   FileTree tree(temp);

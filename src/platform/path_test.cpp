@@ -67,6 +67,8 @@ TEST(Path, CleanWindows) {
                    {"a/../c:/a", R"(.\c:\a)"},
                    {"a/../../c:", R"(..\c:)"},
                    {"foo:bar", "foo:bar"},
+                   {R"(C:\..)", R"(C:\)"},
+                   {R"(\\host\share\x\..\)", R"(\\host\share\)"},
                    {R"(/a/../??/a)", R"(\.\??\a)"},
                });
 }

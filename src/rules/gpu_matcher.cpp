@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "collectors/loaded_libs.h"
+#include "rules/process_matcher.h"
 
 namespace tarnview::rules {
 namespace {
 
-// The process matcher's name rule: the name itself, or the name followed by a separator.
 bool hasRuleName(const std::string& processName, const std::vector<std::string>& names) {
   return std::any_of(names.begin(), names.end(), [&processName](const std::string& name) {
-    return collectors::nameHasPrefix(processName, name);
+    return nameMatches(processName, name);
   });
 }
 

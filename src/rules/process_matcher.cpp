@@ -5,14 +5,13 @@
 
 #include "base/quote.h"
 #include "base/unicode.h"
+#include "collectors/loaded_libs.h"
 
 namespace tarnview::rules {
 namespace {
 
 constexpr std::array<std::string_view, 8> kGenericNames = {"python", "python3", "node", "main",
                                                            "server", "chat",    "jan",  "foundry"};
-
-bool isNameSeparator(char c) { return c == '.' || c == '-' || c == '_' || (c >= '0' && c <= '9'); }
 
 // Whether the already lower-cased text contains one of the fragments, lower-cased.
 bool containsAny(std::string_view loweredText, const std::vector<std::string>& fragments) {
@@ -53,12 +52,9 @@ std::string evidenceLine(const collectors::Process& process, const std::string& 
 
 }  // namespace
 
+// The loaded-library selection compares process names by the same rule.
 bool nameMatches(std::string_view processName, std::string_view ruleName) {
-  const std::string process = base::unicode::toLower(processName);
-  const std::string rule = base::unicode::toLower(ruleName);
-  if (process == rule) return true;
-  return process.size() > rule.size() && process.starts_with(rule) &&
-         isNameSeparator(process[rule.size()]);
+  return collectors::nameHasPrefix(processName, ruleName);
 }
 
 bool isGenericName(std::string_view processName) {
