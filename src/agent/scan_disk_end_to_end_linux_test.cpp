@@ -8,7 +8,7 @@
 #include "collectors/human_size.h"
 #include "testing/file_tree.h"
 #include "testsupport/agent_sandbox.h"
-#include "testsupport/scan_detections.h"
+#include "testsupport/scan_document.h"
 
 namespace tarnview {
 namespace {
@@ -87,10 +87,8 @@ TEST(ScanDiskEndToEnd, FullScanFindsInstalledSoftwareAndModelFiles) {
       "hf/qwen/config.json",
       R"({"model_type": "qwen2", "architectures": ["Qwen2ForCausalLM"], "hidden_size": 896})");
 
-  base::Result<testsupport::ProgramRun> run = sandbox.run({"scan", "--full"});
-  ASSERT_TRUE(run.has_value()) << run.error().text();
-  ASSERT_EQ(run->exitCode, 0) << run->err;
-  const auto found = testsupport::scanDetections(run->out);
+  const auto found = testsupport::detectionsOf(testsupport::scanInSandbox(
+      sandbox, "tarnview 0.4.5: rule pack disk-1 (cache), ", {"scan", "--full"}));
   const auto evidence = [&](const std::string& id) {
     return found.contains(id) ? found.at(id).evidence : std::vector<std::string>{"<none>"};
   };

@@ -10,7 +10,7 @@
 #include "platform/registry.h"
 #include "testing/file_tree.h"
 #include "testsupport/agent_sandbox.h"
-#include "testsupport/scan_detections.h"
+#include "testsupport/scan_document.h"
 
 namespace tarnview {
 namespace {
@@ -109,10 +109,8 @@ TEST(ScanDiskEndToEnd, FullScanFindsInstalledSoftwareAndModelFiles) {
   tree.dir(".linuxbrew/Cellar/ollama");  // Homebrew has no place on Windows
   tree.sparseFile("models/llama-3.2-1b.gguf", "GGUF\x03\0\0\0", 150 * testing::kMiB);
 
-  base::Result<testsupport::ProgramRun> run = sandbox.run({"scan", "--full"});
-  ASSERT_TRUE(run.has_value()) << run.error().text();
-  ASSERT_EQ(run->exitCode, 0) << run->err;
-  const auto found = testsupport::scanDetections(run->out);
+  const auto found = testsupport::detectionsOf(testsupport::scanInSandbox(
+      sandbox, "tarnview 0.4.5: rule pack disk-1 (cache), ", {"scan", "--full"}));
   const auto evidence = [&](const std::string& id) {
     return found.contains(id) ? found.at(id).evidence : std::vector<std::string>{"<none>"};
   };
@@ -130,7 +128,7 @@ TEST(ScanDiskEndToEnd, FullScanFindsInstalledSoftwareAndModelFiles) {
   EXPECT_THAT(evidence("t.app"),
               ElementsAre(appName + " 1.2.3 (machine install, C:\\Apps\\" + appName + ")",
                           appName + " for me  (user install)"));
-  EXPECT_FALSE(found.contains("t.brew")) << run->out;
+  EXPECT_FALSE(found.contains("t.brew"));
   EXPECT_THAT(evidence("t.gguf"), ElementsAre(tree.path("models/llama-3.2-1b.gguf") + " (" +
                                               collectors::HumanSize(150 * testing::kMiB) + ")"));
 }

@@ -19,10 +19,12 @@ inline nlohmann::json scanDocument(const std::string& out) {
   return document;
 }
 
-// Runs `tarnview scan` in the sandbox and decodes its document; throws with what the agent
-// wrote when the scan failed or its banner on standard error does not begin with `banner`.
-inline nlohmann::json scanInSandbox(const AgentSandbox& sandbox, const std::string& banner) {
-  base::Result<ProgramRun> run = sandbox.run({"scan"});
+// Runs `tarnview scan` (or the scan `args` name) in the sandbox and decodes its document;
+// throws with what the agent wrote when the scan failed or its banner on standard error does
+// not begin with `banner`.
+inline nlohmann::json scanInSandbox(const AgentSandbox& sandbox, const std::string& banner,
+                                    const std::vector<std::string>& args = {"scan"}) {
+  base::Result<ProgramRun> run = sandbox.run(args);
   if (!run) throw std::runtime_error(run.error().text());
   if (run->exitCode != 0 || !run->err.starts_with(banner)) {
     throw std::runtime_error("scan exited with " + std::to_string(run->exitCode) +

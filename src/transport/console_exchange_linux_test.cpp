@@ -36,11 +36,19 @@ Facts sampleFacts() {
   return agent::enrollInfo(sys);
 }
 
-// What the console logged for its last request, as JSON text.
+// As JSON text, the console's last log entry for the client's own endpoints. Scans of other tests
+// on this machine may probe the console's port too; those entries are not ours.
 std::string lastLogEntry(const testsupport::TestConsole& console) {
   auto entries = console.log();
-  if (!entries || entries->empty()) return "<no log>";
-  return base::json::encodeAsRead(entries->back());
+  if (!entries) return "<no log>";
+  for (auto entry = entries->rbegin(); entry != entries->rend(); ++entry) {
+    const std::string* path = entry->find("path")->string();
+    if (path == nullptr) continue;
+    for (std::string_view endpoint : {"/v1/enroll", "/v1/report", "/v1/rules"}) {
+      if (path->ends_with(endpoint)) return base::json::encodeAsRead(*entry);
+    }
+  }
+  return "<no entry for the client>";
 }
 
 // The client's requests, with a short time-out so that a trickled answer ends soon.
