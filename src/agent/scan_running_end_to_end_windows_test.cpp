@@ -1,6 +1,7 @@
 // The real executable finding what runs on a Windows machine whose tools answer from fixtures:
 // processes, host facts and loaded modules through PowerShell, sockets through tasklist and
-// netstat, images through the Docker client and GPU memory through nvidia-smi.
+// netstat, images through the Docker client and GPU memory through nvidia-smi; and a real
+// loopback API that answers the agent's probe.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "testsupport/agent_sandbox.h"
 #include "testsupport/builtin_rule_pack.h"
 #include "testsupport/fake_tool.h"
+#include "testsupport/loopback_http_server.h"
 #include "testsupport/scan_document.h"
 
 namespace tarnview {
@@ -40,7 +42,8 @@ constexpr const char* kPythonModules =
     "5120|C:\\Windows\\System32\\ntdll.dll\r\n"
     "5120|C:\\Python311\\Lib\\site-packages\\llama_cpp\\lib\\llama.dll\r\n";
 
-void answerLikeAMachineRunningOllama(testsupport::FakeTools& tools) {
+// `apiPort` is the loopback port of a real API, listed by netstat as ollama's.
+void answerLikeAMachineRunningOllama(testsupport::FakeTools& tools, const std::string& apiPort) {
   using collectors::testing::listenerFixture;
   tools.install(collectors::PowerShellPath());
   tools.install(collectors::system32("tasklist.exe"));
@@ -54,7 +57,9 @@ void answerLikeAMachineRunningOllama(testsupport::FakeTools& tools) {
                 kPythonModules);
   tools.respond("tasklist", "/FO CSV /NH", listenerFixture("tasklist.csv"));
   tools.respond("netstat", "-ano -p TCPv6", listenerFixture("netstat-tcpv6.txt"));
-  tools.respond("netstat", "-ano -p TCP", listenerFixture("netstat-tcp.txt"));
+  tools.respond("netstat", "-ano -p TCP",
+                listenerFixture("netstat-tcp.txt") + "  TCP    127.0.0.1:" + apiPort +
+                    "        0.0.0.0:0              LISTENING       4321\r\n");
   tools.respond("nvidia-smi",
                 "--query-compute-apps=pid,process_name,used_memory --format=csv,noheader,nounits",
                 "4321, C:\\Program Files\\Ollama\\ollama.exe, 4096\r\n"
@@ -65,15 +70,26 @@ void answerLikeAMachineRunningOllama(testsupport::FakeTools& tools) {
 }
 
 TEST(ScanRunningEndToEndWindows, FindsWhatTheMachinesToolsReport) {
+  auto api = testsupport::LoopbackHttpServer::start(testsupport::LoopbackHttpServer::answering(
+      testsupport::httpAnswer(200, R"({"models": []})")));
+  ASSERT_TRUE(api.has_value()) << api.error().text();
+  const std::string port = std::to_string((*api)->port());
   testsupport::FakeTools tools;
-  answerLikeAMachineRunningOllama(tools);
-  testsupport::AgentSandbox sandbox;
-  sandbox.installPack(testsupport::builtinRulePack(
+  answerLikeAMachineRunningOllama(tools, port);
+  nlohmann::json pack = nlohmann::json::parse(testsupport::builtinRulePack(
       "test-running-1",
       {"ollama.process", "libs.inference_loaded", "gpu.llm_process", "docker.llm_images"}));
+  pack.at("rules").push_back(nlohmann::json::parse(
+      R"({"id": "test.local_api", "name": "Local API", "category": "serving",
+          "confidence": "confirmed", "scan": "fast",
+          "match": {"type": "http", "ports": [)" +
+      port + R"(], "path": "/api/tags",
+                    "body_contains": "\"models\""}})"));
+  testsupport::AgentSandbox sandbox;
+  sandbox.installPack(pack.dump());
 
   const nlohmann::json document = testsupport::scanInSandbox(
-      sandbox, "tarnview 0.4.5: rule pack test-running-1 (cache), 4 rules, fast scan\n");
+      sandbox, "tarnview 0.4.5: rule pack test-running-1 (cache), 5 rules, fast scan\n");
 
   const nlohmann::json& system = document.at("system");
   EXPECT_EQ(system.at("os"), "windows");
@@ -85,9 +101,10 @@ TEST(ScanRunningEndToEndWindows, FindsWhatTheMachinesToolsReport) {
   EXPECT_EQ(facts.at("process_count"), 3);
   EXPECT_THAT(facts.at("listening_ports"), Contains("11434/ollama"));
   EXPECT_THAT(facts.at("listening_ports"), Contains("8080/System Idle Process"));
+  EXPECT_THAT(facts.at("listening_ports"), Contains(port + "/ollama"));
 
   const auto detections = testsupport::detectionsOf(document);
-  ASSERT_EQ(detections.size(), 4u) << document.dump();
+  ASSERT_EQ(detections.size(), 5u) << document.dump();
   EXPECT_EQ(detections.at("ollama.process").confidence, "confirmed");
   EXPECT_THAT(detections.at("ollama.process").evidence,
               ElementsAre("pid 4321 user : C:\\Program Files\\Ollama\\ollama.exe (argument "
@@ -103,6 +120,10 @@ TEST(ScanRunningEndToEndWindows, FindsWhatTheMachinesToolsReport) {
   EXPECT_EQ(detections.at("docker.llm_images").confidence, "confirmed");
   EXPECT_THAT(detections.at("docker.llm_images").evidence,
               ElementsAre("ollama/ollama:0.5.7 (running)"));
+  EXPECT_THAT(detections.at("test.local_api").evidence,
+              ElementsAre("127.0.0.1:" + port +
+                          "/api/tags responded 200 and matched "
+                          "\"\\\"models\\\"\""));
 }
 
 }  // namespace
