@@ -73,12 +73,15 @@ EnrollRun enroll(testsupport::AgentSandbox& sandbox, const std::string& serverUR
   return {*run, identity.value_or("")};
 }
 
-TEST(EnrollEndToEnd, EnrolsOverLoopbackHttpAndClearsTheToken) {
+TEST(EnrollEndToEnd, EnrolsOverLoopbackHttpAndClearsTheTokenEverywhere) {
   auto console = startConsole();
   testsupport::AgentSandbox sandbox;
   ASSERT_TRUE(platform::writeFile(
       sandbox.stateDir() + "/config.json",
       std::string(R"({"enrollment_token": ")") + kToken + R"(", "group": "lab"})", 0600));
+  ASSERT_TRUE(platform::writeFile(
+      sandbox.policyDir() + "/policy.json",
+      std::string(R"({"EnrollmentToken": ")") + kToken + R"(", "HeartbeatMinutes": 30})", 0600));
 
   const EnrollRun result = enroll(sandbox, console->url());
 
@@ -92,6 +95,8 @@ TEST(EnrollEndToEnd, EnrolsOverLoopbackHttpAndClearsTheToken) {
                                               "  \"enrolled_at\": \"[^\"]+Z\",\n"
                                               "  \"public_key\": \"[A-Za-z0-9+/]{43}=\"\n\\}"));
   EXPECT_EQ(*platform::readFile(sandbox.stateDir() + "/config.json"), "{\n  \"group\": \"lab\"\n}");
+  EXPECT_EQ(*platform::readFile(sandbox.policyDir() + "/policy.json"),
+            "{\n  \"HeartbeatMinutes\": 30\n}\n");
   base::Result<std::string> key = platform::readFile(sandbox.stateDir() + "/device.key");
   ASSERT_TRUE(key);
   EXPECT_THAT(*key, MatchesRegex("[0-9a-f]{64}"));

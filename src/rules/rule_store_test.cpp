@@ -73,8 +73,8 @@ TEST(RuleStore, VerifyRefusals) {
 TEST(RuleStore, UnusablePublicKeyRefusesEverySignature) {
   const std::string pack = packText("1");
   const std::string sig = testKeySigner().sign(pack);
-  const std::string keys[] = {"", std::string(62, 'a'), std::string(66, 'a'),
-                              std::string(63, 'a') + "g"};
+  const std::vector<std::string> keys = {"", std::string(62, 'a'), std::string(66, 'a'),
+                                         std::string(63, 'a') + "g"};
   for (const std::string& key : keys) {
     const base::Status status = verifyWithKey(key, pack, sig);
     ASSERT_FALSE(status) << key;
