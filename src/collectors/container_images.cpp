@@ -10,9 +10,6 @@
 namespace tarnview::collectors {
 namespace {
 
-// Both commands together; an engine that does not answer must not hold up the scan.
-constexpr std::chrono::seconds kContainerDeadline{8};
-
 // A failed run adds nothing, whatever it printed before failing.
 void addOutputOf(const CommandResult& result, std::vector<std::string>& list) {
   if (!result.error) addNewLines(result.output, list);
@@ -28,8 +25,9 @@ void addNewLines(std::string_view output, std::vector<std::string>& list) {
   }
 }
 
-ContainerImages containerImagesFrom(const std::string& client) {
-  const Deadline deadline = std::chrono::steady_clock::now() + kContainerDeadline;
+ContainerImages containerImagesFrom(const std::string& client,
+                                    std::chrono::milliseconds timeLimit) {
+  const Deadline deadline = std::chrono::steady_clock::now() + timeLimit;
   ContainerImages found;
   addOutputOf(run(deadline, client, {"images", "--format", "{{.Repository}}:{{.Tag}}"}),
               found.images);

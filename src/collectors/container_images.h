@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,13 @@ struct ContainerImages {
 // homes are not consulted: the client runs with the agent's own environment.
 ContainerImages DockerImages(const std::vector<std::string>& homes);
 
-// The same with the client at a given path.
-ContainerImages containerImagesFrom(const std::string& client);
+// Both listings together get this long; an engine that does not answer must not hold up
+// the scan.
+inline constexpr std::chrono::seconds kContainerDeadline{8};
+
+// The same with the client at a given path and time for both listings.
+ContainerImages containerImagesFrom(const std::string& client,
+                                    std::chrono::milliseconds timeLimit = kContainerDeadline);
 
 // Adds every trimmed, non-empty line of the output that the list does not hold yet.
 void addNewLines(std::string_view output, std::vector<std::string>& list);

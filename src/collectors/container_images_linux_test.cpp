@@ -39,5 +39,16 @@ TEST(ContainerImagesFrom, FailedListingLosesOnlyItsOwnLines) {
   EXPECT_EQ(containerImagesFrom(dir.path("missing")), ContainerImages{});
 }
 
+// A hung engine costs the one shared time limit, not one per listing, and gives no names.
+TEST(ContainerImagesFrom, HungClientEndsAtTheSharedTimeLimit) {
+  testing::TempDir dir;
+  const std::string client =
+      writeClient(dir, "printf 'ollama/ollama:latest\\n'; sleep 30", "sleep 30");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(containerImagesFrom(client, std::chrono::seconds(1)), ContainerImages{});
+  // One limit for both: well under the two seconds that a limit per listing would take.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1800));
+}
+
 }  // namespace
 }  // namespace tarnview::collectors
