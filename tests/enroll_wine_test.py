@@ -19,11 +19,18 @@ import unittest
 TOKEN = "0123456789abcdef0123456789abcdef"
 SOURCE_DIR, TARNVIEW_EXE = sys.argv[1], sys.argv[2]
 AGENT_TIMEOUT_SECONDS = 120
+POLICY_KEY = r"HKLM\SOFTWARE\Brindlework\Tarnview"
 
 
 def windows_path(unix_path):
     """The path as Wine's Z: drive shows it."""
     return "Z:" + unix_path.replace("/", "\\")
+
+
+def wine(*args, env=None):
+    """Runs a program in the build's own Wine prefix."""
+    return subprocess.run([os.path.join(SOURCE_DIR, "scripts", "wine-run.sh"), *args], env=env,
+                          capture_output=True, text=True, timeout=AGENT_TIMEOUT_SECONDS)
 
 
 class Console:
@@ -63,11 +70,23 @@ class EnrollUnderWine(unittest.TestCase):
         env = dict(os.environ, TARNVIEW_SERVER_URL=server_url, TARNVIEW_ENROLLMENT_TOKEN=token)
         for name in ("HTTP_PROXY", "HTTPS_PROXY", "http_proxy", "https_proxy"):
             env.pop(name, None)
-        return subprocess.run([os.path.join(SOURCE_DIR, "scripts", "wine-run.sh"), "cmd", "/c",
-                               windows_path(script)], env=env, capture_output=True, text=True,
-                              timeout=AGENT_TIMEOUT_SECONDS)
+        return wine("cmd", "/c", windows_path(script), env=env)
+
+    def set_policy(self, name, value):
+        added = wine("reg", "add", POLICY_KEY, "/v", name, "/t", "REG_SZ", "/d", value, "/f")
+        self.assertEqual(added.returncode, 0, added.stderr)
+
+    def policy_has(self, name):
+        return wine("reg", "query", POLICY_KEY, "/v", name).returncode == 0
 
     def test_enrols_over_loopback_http(self):
+        os.makedirs(self.state_dir)
+        config_path = os.path.join(self.state_dir, "config.json")
+        with open(config_path, "w", encoding="utf-8") as f:
+            json.dump({"enrollment_token": TOKEN, "group": "lab"}, f)
+        self.addCleanup(wine, "reg", "delete", POLICY_KEY, "/f")
+        self.set_policy("EnrollmentToken", TOKEN)
+        self.set_policy("Group", "lab")
         run = self.run_agent(self.console.url, TOKEN)
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertRegex(run.stdout, "^enrolled: dev_[A-Za-z0-9_-]+ at "
@@ -79,6 +98,10 @@ class EnrollUnderWine(unittest.TestCase):
         self.assertEqual(dict(identity)["server_url"], self.console.url)
         with open(os.path.join(self.state_dir, "device.key"), encoding="ascii") as f:
             self.assertRegex(f.read(), "^[0-9a-f]{64}$")
+        with open(config_path, encoding="utf-8") as f:
+            self.assertEqual(f.read(), '{\n  "group": "lab"\n}')
+        self.assertFalse(self.policy_has("EnrollmentToken"))
+        self.assertTrue(self.policy_has("Group"))
 
     def test_refusal_is_a_fatal_line(self):
         run = self.run_agent(self.console.url, "wrong-token")
