@@ -1,17 +1,14 @@
 #pragma once
 
 #include <chrono>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "collectors/http_prober.h"
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "collectors/container_images.h"
 #include "collectors/gpu_processes.h"
+#include "collectors/http_prober.h"
 #include "collectors/installed_apps.h"
 #include "collectors/listener.h"
 #include "collectors/loaded_libs.h"

@@ -30,6 +30,8 @@ struct RulesDownload {
 };
 
 inline constexpr std::chrono::seconds kExchangeTimeout{30};
+// What is read of a signed request's answer or a rule pack; the rest is left unread.
+inline constexpr std::size_t kAnswerLimit = 4 << 20;
 
 // The agent's link to the management console: its base URL, the device key and, once
 // enrolled, the device's identity. Used by one task at a time.

@@ -5,8 +5,6 @@
 namespace tarnview::transport {
 namespace {
 
-constexpr std::size_t kPackLimit = 4 << 20;
-
 struct PackVersion {
   std::string version;
 };
@@ -18,7 +16,7 @@ void bindPackVersion(base::json::Fields& f, PackVersion& pack) { f.field("versio
 base::Result<RulesDownload> Client::FetchRules() {
   platform::HttpRequest request;
   request.url = ServerURL + "/v1/rules";
-  base::Result<platform::HttpResponse> response = send(std::move(request), kPackLimit);
+  base::Result<platform::HttpResponse> response = send(std::move(request), kAnswerLimit);
   if (!response) return std::unexpected(response.error());
   if (response->status != 200) {
     return base::fail("rules: HTTP " + std::to_string(response->status));

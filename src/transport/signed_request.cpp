@@ -15,8 +15,6 @@
 namespace tarnview::transport {
 namespace {
 
-constexpr std::size_t kAnswerLimit = 4 << 20;
-
 std::string unixSecondsNow() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count());
