@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "collectors/http_prober.h"
+#include "collectors/network/http_prober.h"
 #include "rules/http_matcher.h"
 
 namespace {

@@ -16,7 +16,8 @@
 #include <system_error>
 #include <vector>
 
-#include "collectors/magic_walk.h"
+#include "base/mebibytes.h"
+#include "collectors/disk/magic_walk.h"
 #include "rules/embedded_pack_text.h"
 
 namespace {
@@ -25,7 +26,7 @@ using tarnview::collectors::MagicRule;
 using tarnview::collectors::MagicWalkResult;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint64_t kMiB = 1024 * 1024;
+using tarnview::base::kMiB;
 constexpr int kFilesPerDirectory = 30;
 constexpr int kRuns = 5;
 

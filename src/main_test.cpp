@@ -7,8 +7,8 @@
 
 #include "agent/command_table.h"
 #include "base/json_parser.h"
-#include "testing/scoped_env.h"
 #include "testsupport/run_program.h"
+#include "testsupport/scoped_env.h"
 
 namespace tarnview {
 namespace {
@@ -73,7 +73,7 @@ TEST(Executable, ScanPrintsBannerAndDocument) {
   };
   for (const ScanCase& c : cases) {
     const std::string label = ::testing::PrintToString(c.args);
-    testing::ScopedEnv env("TARNVIEW_DISABLE_FILE_SCAN", c.disableFileScan);
+    testsupport::ScopedEnv env("TARNVIEW_DISABLE_FILE_SCAN", c.disableFileScan);
     base::Result<testsupport::ProgramRun> run = testsupport::runProgram(exe, c.args);
     ASSERT_TRUE(run.has_value()) << label << ": " << run.error().text();
     EXPECT_EQ(run->exitCode, 0) << label << run->err;

@@ -16,7 +16,7 @@ int cmdVersion(std::span<const std::string>, const CommandStreams& streams) {
   return 0;
 }
 
-int runDaemon(std::span<const std::string>, const CommandStreams& streams) {
+int cmdRun(std::span<const std::string>, const CommandStreams& streams) {
   return reportUnbuilt("run", streams.err);
 }
 
@@ -30,6 +30,14 @@ int runSetup(std::span<const std::string>, const CommandStreams& streams) {
 
 // Without a command word the executable may be a downloaded setup that installs itself; until
 // that exists, a start without arguments is a usage error.
+// The scan options decide what cmdScan is asked to do.
+int scanWithOptions(std::span<const std::string> args, const CommandStreams& streams) {
+  const std::expected<ScanOptions, int> options = parseScanOptions(args, streams.err);
+  if (!options) return options.error();
+  cmdScan(options->full, streams);
+  return 0;
+}
+
 int runWithoutCommand(const CommandStreams& streams) {
   writeUsage(streams.err);
   return 2;
@@ -39,7 +47,7 @@ int runWithoutCommand(const CommandStreams& streams) {
 
 const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = {
-      {{"run"}, runDaemon},      {{"scan"}, scanCommand},
+      {{"run"}, cmdRun},         {{"scan"}, scanWithOptions},
       {{"install"}, cmdInstall}, {{"uninstall"}, cmdUninstall},
       {{"enroll"}, cmdEnroll},   {{"status"}, cmdStatus},
       {{"setup"}, runSetup},     {{"version", "--version", "-v"}, cmdVersion},

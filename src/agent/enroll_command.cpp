@@ -2,7 +2,7 @@
 
 #include "agent/redact.h"
 #include "agent/version.h"
-#include "collectors/sys_info_collector.h"
+#include "collectors/host/sys_info_collector.h"
 #include "config/load.h"
 #include "config/token_handoff.h"
 #include "platform/process_logger.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "agent/command_streams.h"
-#include "collectors/sys_info.h"
+#include "collectors/host/sys_info.h"
 #include "transport/client.h"
 
 namespace tarnview::agent {

@@ -20,11 +20,11 @@ std::expected<installOpts, int> parseInstallOpts(std::span<const std::string> ar
   return options;
 }
 
-std::expected<UninstallOptions, int> parseUninstallOptions(std::span<const std::string> args,
-                                                           std::ostream& err) {
-  UninstallOptions options;
+std::expected<uninstallOpts, int> parseUninstallOpts(std::span<const std::string> args,
+                                                     std::ostream& err) {
+  uninstallOpts options;
   base::OptionSet set("uninstall");
-  set.addBool("purge", options.purge, "also delete state, identity, config and logs");
+  set.addBool("purge", options.Purge, "also delete state, identity, config and logs");
   base::ParseResult parsed = set.parse(args, err);
   if (parsed.outcome != base::ParseOutcome::ok) return std::unexpected(parsed.exitCode());
   return options;
@@ -37,7 +37,7 @@ int cmdInstall(std::span<const std::string> args, const CommandStreams& streams)
 }
 
 int cmdUninstall(std::span<const std::string> args, const CommandStreams& streams) {
-  std::expected<UninstallOptions, int> options = parseUninstallOptions(args, streams.err);
+  std::expected<uninstallOpts, int> options = parseUninstallOpts(args, streams.err);
   if (!options) return options.error();
   return reportUnbuilt("uninstall", streams.err);
 }

@@ -16,16 +16,16 @@ struct installOpts {
   bool NoStart = false;
 };
 
-struct UninstallOptions {
-  bool purge = false;
+struct uninstallOpts {
+  bool Purge = false;
 };
 
 // Option parsers of the two commands; on help or an option error the texts are already written
 // to err and the error value is the exit code.
 std::expected<installOpts, int> parseInstallOpts(std::span<const std::string> args,
                                                  std::ostream& err);
-std::expected<UninstallOptions, int> parseUninstallOptions(std::span<const std::string> args,
-                                                           std::ostream& err);
+std::expected<uninstallOpts, int> parseUninstallOpts(std::span<const std::string> args,
+                                                     std::ostream& err);
 
 int cmdInstall(std::span<const std::string> args, const CommandStreams& streams);
 int cmdUninstall(std::span<const std::string> args, const CommandStreams& streams);

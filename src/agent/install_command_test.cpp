@@ -31,12 +31,12 @@ TEST(InstallOptions, EmptyByDefaultAndStopAtTheFirstNonOption) {
   EXPECT_FALSE(options->NoStart);
 }
 
-TEST(UninstallOptions, PurgeSwitch) {
+TEST(UninstallOpts, PurgeSwitch) {
   std::ostringstream err;
   std::vector<std::string> none{}, purge{"-purge"}, off{"--purge=0"};
-  EXPECT_FALSE(parseUninstallOptions(none, err)->purge);
-  EXPECT_TRUE(parseUninstallOptions(purge, err)->purge);
-  EXPECT_FALSE(parseUninstallOptions(off, err)->purge);
+  EXPECT_FALSE(parseUninstallOpts(none, err)->Purge);
+  EXPECT_TRUE(parseUninstallOpts(purge, err)->Purge);
+  EXPECT_FALSE(parseUninstallOpts(off, err)->Purge);
 }
 
 }  // namespace

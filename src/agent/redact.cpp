@@ -2,30 +2,12 @@
 
 #include <vector>
 
-#include "base/unicode.h"
+#include "base/text_fields.h"
 #include "base/url.h"
-#include "base/utf8.h"
 
 namespace tarnview::agent {
 
 namespace {
-
-// The words of `text` between runs of Unicode white space.
-std::vector<std::string_view> splitFields(std::string_view text) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  bool inField = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const base::utf8::Rune rune = base::utf8::decode(text, i);
-    const bool space = base::unicode::isSpace(rune.value);
-    if (space && inField) fields.push_back(text.substr(start, i - start));
-    if (!space && !inField) start = i;
-    inField = !space;
-    i += rune.width;
-  }
-  if (inField) fields.push_back(text.substr(start));
-  return fields;
-}
 
 std::string_view trimQuotes(std::string_view text) {
   const auto first = text.find_first_not_of('"');
@@ -49,7 +31,7 @@ std::string redactURL(std::string_view text) {
 
 base::Error redactErr(const base::Error& err) {
   std::string text = err.text();
-  for (const std::string_view field : splitFields(err.text())) {
+  for (const std::string_view field : base::splitFields(err.text())) {
     if (field.find("://") != std::string_view::npos && field.find('@') != std::string_view::npos) {
       replaceAll(text, field, redactURL(trimQuotes(field)));
     }

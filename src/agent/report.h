@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/json_value.h"
-#include "collectors/listener.h"
-#include "collectors/sys_info.h"
+#include "collectors/host/sys_info.h"
+#include "collectors/network/listener.h"
 #include "rules/scan_result.h"
 
 namespace tarnview::agent {

@@ -3,17 +3,17 @@
 #include <chrono>
 
 #include "agent/report.h"
+#include "agent/system_inventory.h"
 #include "agent/version.h"
 #include "base/duration_text.h"
 #include "base/json_writer.h"
 #include "base/option_parser.h"
-#include "collectors/sys_info_collector.h"
-#include "collectors/sys_info_json.h"
+#include "collectors/host/sys_info_collector.h"
+#include "collectors/host/sys_info_json.h"
 #include "config/load.h"
 #include "platform/process_logger.h"
 #include "rules/evaluate.h"
 #include "rules/rule_store.h"
-#include "rules/system_inventory.h"
 
 namespace tarnview::agent {
 namespace {
@@ -69,18 +69,11 @@ void cmdScan(bool full, const CommandStreams& streams) {
   options.DisableFileScan = cfg.FileScanDisabled();
   options.WalkBudget = kScanWalkBudget;
   options.Logf = [&streams](const std::string& line) { streams.err << line << '\n' << std::flush; };
-  rules::SystemInventory inventory;
+  SystemInventory inventory;
   const rules::ScanResult result =
       rules::Evaluate(pack.pack, options, sys, rules::EvalEnvironment{inventory});
 
   streams.out << scanDocument(result, pack.pack, sys) << std::flush;
-}
-
-int scanCommand(std::span<const std::string> args, const CommandStreams& streams) {
-  std::expected<ScanOptions, int> options = parseScanOptions(args, streams.err);
-  if (!options) return options.error();
-  cmdScan(options->full, streams);
-  return 0;
 }
 
 }  // namespace tarnview::agent

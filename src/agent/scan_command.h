@@ -22,7 +22,4 @@ std::expected<ScanOptions, int> parseScanOptions(std::span<const std::string> ar
 // A config.json that does not decode ends the process with exit code 1.
 void cmdScan(bool full, const CommandStreams& streams);
 
-// The "scan" row of the command table.
-int scanCommand(std::span<const std::string> args, const CommandStreams& streams);
-
 }  // namespace tarnview::agent

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "collectors/human_size.h"
-#include "testing/file_tree.h"
+#include "base/human_size.h"
+#include "base/mebibytes.h"
 #include "testsupport/agent_sandbox.h"
+#include "testsupport/file_tree.h"
 #include "testsupport/scan_document.h"
 
 namespace tarnview {
@@ -65,7 +66,7 @@ constexpr const char* kHome = "/home/tester";
 TEST(ScanDiskEndToEnd, FullScanFindsInstalledSoftwareAndModelFiles) {
   testsupport::AgentSandbox sandbox;
   sandbox.installPack(kDiskPack);
-  const testing::FileTree home(sandbox.homeDir() + "/tester");
+  const testsupport::FileTree home(sandbox.homeDir() + "/tester");
   home.dir(".lmstudio/models");
   home.file(".ollama/models/blobs/sha256-1", std::string(3000, 'x'));
   home.file(".ollama/models/blobs/sha256-2", std::string(2000, 'y'));
@@ -79,9 +80,9 @@ TEST(ScanDiskEndToEnd, FullScanFindsInstalledSoftwareAndModelFiles) {
   home.file(".local/share/applications/lmstudio.desktop",
             "[Desktop Entry]\nType=Application\nName=LM Studio\nPath=/home/tester/LM-Studio\n");
   home.file(".local/share/applications/broken.desktop", "[Desktop Entry\nName=LM Studio 2\n");
-  testing::FileTree(sandbox.homeDir()).dir("linuxbrew/.linuxbrew/Cellar/tarnview-formula/1.0");
-  home.sparseFile("models/llama-3.2-1b.gguf", "GGUF\x03\0\0\0", 150 * testing::kMiB);
-  home.sparseFile("models/small.gguf", "GGUF\x03\0\0\0", 10 * testing::kMiB);
+  testsupport::FileTree(sandbox.homeDir()).dir("linuxbrew/.linuxbrew/Cellar/tarnview-formula/1.0");
+  home.sparseFile("models/llama-3.2-1b.gguf", "GGUF\x03\0\0\0", 150 * base::kMiB);
+  home.sparseFile("models/small.gguf", "GGUF\x03\0\0\0", 10 * base::kMiB);
   home.file("models/weights.safetensors", safetensorsBytes());
   home.file(
       "hf/qwen/config.json",
@@ -95,8 +96,8 @@ TEST(ScanDiskEndToEnd, FullScanFindsInstalledSoftwareAndModelFiles) {
   const std::string h = kHome;
 
   EXPECT_THAT(evidence("t.path"), ElementsAre(h + "/.lmstudio"));
-  EXPECT_THAT(evidence("t.store"), ElementsAre(h + "/.ollama/models/blobs (2 files, " +
-                                               collectors::HumanSize(5000) + ")"));
+  EXPECT_THAT(evidence("t.store"),
+              ElementsAre(h + "/.ollama/models/blobs (2 files, " + base::HumanSize(5000) + ")"));
   EXPECT_THAT(evidence("t.config"),
               ElementsAre(h + "/.continue/config.json mentions localhost:11434"));
   // The machine's own Python and npm directories are searched too; the home's are ours.
@@ -108,11 +109,10 @@ TEST(ScanDiskEndToEnd, FullScanFindsInstalledSoftwareAndModelFiles) {
   EXPECT_THAT(evidence("t.app"), ElementsAre("LM Studio  (user install, /home/tester/LM-Studio)"));
   EXPECT_THAT(evidence("t.brew"), ElementsAre("Cellar/tarnview-formula"));
   EXPECT_THAT(evidence("t.gguf"), ElementsAre(h + "/models/llama-3.2-1b.gguf (" +
-                                              collectors::HumanSize(150 * testing::kMiB) + ")"));
-  EXPECT_THAT(
-      evidence("t.safetensors"),
-      ElementsAre(h + "/models/weights.safetensors (" +
-                  collectors::HumanSize(static_cast<int64_t>(safetensorsBytes().size())) + ")"));
+                                              base::HumanSize(150 * base::kMiB) + ")"));
+  EXPECT_THAT(evidence("t.safetensors"),
+              ElementsAre(h + "/models/weights.safetensors (" +
+                          base::HumanSize(static_cast<int64_t>(safetensorsBytes().size())) + ")"));
   EXPECT_THAT(evidence("t.hf"), ElementsAre(StartsWith(h + "/hf/qwen (")));
 }
 

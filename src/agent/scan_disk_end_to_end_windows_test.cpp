@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <random>
 
-#include "collectors/human_size.h"
+#include "base/human_size.h"
+#include "base/mebibytes.h"
 #include "platform/registry.h"
-#include "testing/file_tree.h"
 #include "testsupport/agent_sandbox.h"
+#include "testsupport/file_tree.h"
 #include "testsupport/scan_document.h"
 
 namespace tarnview {
@@ -98,7 +99,7 @@ TEST(ScanDiskEndToEnd, FullScanFindsInstalledSoftwareAndModelFiles) {
   // The agent's own profile is the test's directory, so "~" reaches the fixtures.
   sandbox.setEnv("USERPROFILE", home);
   sandbox.installPack(diskPack(home, appName));
-  const testing::FileTree tree(home);
+  const testsupport::FileTree tree(home);
   tree.dir(".lmstudio/models");
   tree.file(".ollama/models/blobs/sha256-1", std::string(3000, 'x'));
   tree.file(".continue/config.json", R"({"apiBase": "http://localhost:11434"})");
@@ -107,7 +108,7 @@ TEST(ScanDiskEndToEnd, FullScanFindsInstalledSoftwareAndModelFiles) {
   tree.dir("AppData/Roaming/npm/node_modules/node-llama-cpp");
   tree.dir("AppData/Roaming/npm/node_modules/@lmstudio/sdk");
   tree.dir(".linuxbrew/Cellar/ollama");  // Homebrew has no place on Windows
-  tree.sparseFile("models/llama-3.2-1b.gguf", "GGUF\x03\0\0\0", 150 * testing::kMiB);
+  tree.sparseFile("models/llama-3.2-1b.gguf", "GGUF\x03\0\0\0", 150 * base::kMiB);
 
   const auto found = testsupport::detectionsOf(testsupport::scanInSandbox(
       sandbox, "tarnview 0.4.5: rule pack disk-1 (cache), ", {"scan", "--full"}));
@@ -117,7 +118,7 @@ TEST(ScanDiskEndToEnd, FullScanFindsInstalledSoftwareAndModelFiles) {
 
   EXPECT_THAT(evidence("t.path"), ElementsAre(tree.path(".lmstudio")));
   EXPECT_THAT(evidence("t.store"), ElementsAre(tree.path(".ollama/models/blobs") + " (1 files, " +
-                                               collectors::HumanSize(3000) + ")"));
+                                               base::HumanSize(3000) + ")"));
   EXPECT_THAT(evidence("t.config"),
               ElementsAre(tree.path(".continue/config.json") + " mentions localhost:11434"));
   EXPECT_THAT(evidence("t.py"),
@@ -130,7 +131,7 @@ TEST(ScanDiskEndToEnd, FullScanFindsInstalledSoftwareAndModelFiles) {
                           appName + " for me  (user install)"));
   EXPECT_FALSE(found.contains("t.brew"));
   EXPECT_THAT(evidence("t.gguf"), ElementsAre(tree.path("models/llama-3.2-1b.gguf") + " (" +
-                                              collectors::HumanSize(150 * testing::kMiB) + ")"));
+                                              base::HumanSize(150 * base::kMiB) + ")"));
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "platform/file_io.h"
-#include "testing/scoped_env.h"
 #include "testsupport/agent_sandbox.h"
 #include "testsupport/builtin_rule_pack.h"
 #include "testsupport/named_process.h"
 #include "testsupport/scan_document.h"
+#include "testsupport/scoped_env.h"
 
 namespace tarnview {
 namespace {
@@ -63,7 +63,7 @@ TEST(ScanRunningEndToEnd, FindsServersLibrariesGpuHoldersAndContainers) {
   const std::string library = dir + "/libllama.so";
   std::filesystem::copy_file(kSomeLibrary, library);
   base::Result<testsupport::NamedProcess> python = [&] {
-    testing::ScopedEnv preload("LD_PRELOAD", library);
+    testsupport::ScopedEnv preload("LD_PRELOAD", library);
     return testsupport::NamedProcess::start(dir, "python3", {});
   }();
   ASSERT_TRUE(python) << python.error().text();

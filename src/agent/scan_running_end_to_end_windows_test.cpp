@@ -5,12 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "collectors/listener_fixtures.h"
-#include "collectors/module_lines.h"
-#include "collectors/system_paths.h"
+#include "collectors/powershell.h"
+#include "collectors/process/module_lines.h"
+#include "platform/system32.h"
 #include "testsupport/agent_sandbox.h"
 #include "testsupport/builtin_rule_pack.h"
 #include "testsupport/fake_tool.h"
+#include "testsupport/listener_fixtures.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/scan_document.h"
 
@@ -44,10 +45,10 @@ constexpr const char* kPythonModules =
 
 // `apiPort` is the loopback port of a real API, listed by netstat as ollama's.
 void answerLikeAMachineRunningOllama(testsupport::FakeTools& tools, const std::string& apiPort) {
-  using collectors::testing::listenerFixture;
+  using testsupport::listenerFixture;
   tools.install(collectors::PowerShellPath());
-  tools.install(collectors::system32("tasklist.exe"));
-  tools.install(collectors::system32("netstat.exe"));
+  tools.install(platform::system32("tasklist.exe"));
+  tools.install(platform::system32("netstat.exe"));
   tools.install(R"(C:\Windows\System32\nvidia-smi.exe)");
   tools.install(R"(C:\Program Files\Docker\Docker\resources\bin\docker.exe)");
 

@@ -1,5 +1,7 @@
 #include "base/ip_address.h"
 
+#include "base/hex_digit.h"
+
 namespace tarnview::base {
 
 namespace {
@@ -7,8 +9,6 @@ namespace {
 constexpr int kIPv6Groups = 8;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 Status checkIPv4(std::string_view s) {
   int fields = 0;
@@ -35,7 +35,7 @@ Status checkIPv4(std::string_view s) {
 // Reads one group of hexadecimal digits starting at `i`; returns its end.
 Result<std::size_t> skipHexGroup(std::string_view s, std::size_t i) {
   const std::size_t start = i;
-  for (; i < s.size() && isHex(s[i]); ++i) {
+  for (; i < s.size() && isHexDigit(s[i]); ++i) {
     if (i - start == 4) return fail("each colon-separated field must have at most four hex digits");
   }
   if (i == start) return fail("each colon-separated field must have at least one digit");

@@ -70,7 +70,7 @@ std::optional<IPBytes> parseIP(std::string_view text) {
   return *family == IPFamily::kV4 ? mappedIPv4(text) : validIPv6(text);
 }
 
-bool isIPv4Mapped(const IPBytes& ip) {
+bool isIPv4Mapped(std::span<const std::uint8_t, 16> ip) {
   for (int i = 0; i < 10; ++i) {
     if (ip[i] != 0) return false;
   }

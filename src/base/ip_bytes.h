@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace tarnview::base {
@@ -14,7 +15,7 @@ using IPBytes = std::array<std::uint8_t, 16>;
 // The address written strictly as ipFamily reads it, without a zone; nullopt otherwise.
 std::optional<IPBytes> parseIP(std::string_view text);
 
-bool isIPv4Mapped(const IPBytes& ip);
+bool isIPv4Mapped(std::span<const std::uint8_t, 16> ip);
 // 127.0.0.0/8 or ::1.
 bool isLoopback(const IPBytes& ip);
 

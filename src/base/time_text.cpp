@@ -1,36 +1,11 @@
 #include "base/time_text.h"
 
+#include "base/civil_time.h"
+
 namespace tarnview::base {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86'400;
-
-struct CivilDate {
-  std::int64_t year;
-  int month;
-  int day;
-};
-
-std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
-  const std::int64_t quotient = value / divisor;
-  return (value % divisor < 0) ? quotient - 1 : quotient;
-}
-
-// Proleptic Gregorian date of a day count from 1970-01-01 (H. Hinnant's civil_from_days),
-// in 64 bits so that no representable instant falls outside it.
-CivilDate civilFromDays(std::int64_t days) {
-  days += 719'468;  // count from 0000-03-01
-  const std::int64_t era = floorDiv(days, 146'097);
-  const std::int64_t dayOfEra = days - era * 146'097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1'460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // March is 0
-  const int day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-  const int month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  return {year, month, day};
-}
 
 // Zero-padded to `width` digits, with a leading '-' for negative values.
 void appendPadded(std::string& out, std::int64_t value, int width) {

@@ -1,9 +1,9 @@
 #include "base/url_escape.h"
 
-#include "base/quote.h"
-
 #include <utility>
 
+#include "base/hex_digit.h"
+#include "base/quote.h"
 #include "base/utf8.h"
 
 namespace tarnview::base {
@@ -19,16 +19,6 @@ bool contains(std::string_view set, unsigned char c) {
 
 bool isAlphanumeric(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-bool isHex(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-unsigned char hexValue(unsigned char c) {
-  if (c >= 'a') return c - 'a' + 10;
-  if (c >= 'A') return c - 'A' + 10;
-  return c - '0';
 }
 
 bool isHostPart(UrlPart part) { return part == UrlPart::kHost || part == UrlPart::kZone; }
@@ -53,9 +43,7 @@ bool shouldEscapeReserved(unsigned char c, UrlPart part) {
   return true;
 }
 
-Error escapeError(std::string_view escape) {
-  return Error("invalid URL escape " + quote(escape));
-}
+Error escapeError(std::string_view escape) { return Error("invalid URL escape " + quote(escape)); }
 
 // Hosts may escape only non-ASCII bytes, except "%25" for the percent sign of an IPv6
 // zone; a zone may escape what a host could hold anyway (and the spaces Windows puts there).
@@ -107,12 +95,12 @@ Result<std::string> urlUnescape(std::string_view text, UrlPart part) {
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c == '%') {
-      if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) {
+      if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2])) {
         return fail(escapeError(text.substr(i, 3)));
       }
       const std::string_view escape = text.substr(i, 3);
       const auto value =
-          static_cast<unsigned char>(hexValue(text[i + 1]) << 4 | hexValue(text[i + 2]));
+          static_cast<unsigned char>(hexDigitValue(text[i + 1]) << 4 | hexDigitValue(text[i + 2]));
       if (!escapeAllowed(escape, value, part)) return fail(escapeError(escape));
       out += static_cast<char>(value);
       i += 3;
@@ -132,6 +120,5 @@ std::string pathEscape(std::string_view segment) {
 }
 
 std::string queryEscape(std::string_view text) { return urlEscape(text, UrlPart::kQueryComponent); }
-
 
 }  // namespace tarnview::base

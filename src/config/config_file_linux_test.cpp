@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "config/config_file.h"
-#include "testing/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::config {
 namespace {
@@ -14,7 +14,7 @@ unsigned modeOf(const std::string& path) {
 }
 
 TEST(ConfigFileLinux, SecretFileInDirectoriesOpenToRead) {
-  tarnview::testing::TempDir temp;
+  tarnview::testsupport::TempDir temp;
   const mode_t previous = ::umask(0);
   const base::Status written = WriteConfigFile(temp.path("state/config.json"), Config{});
   ::umask(previous);

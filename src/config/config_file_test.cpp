@@ -5,12 +5,12 @@
 
 #include "platform/file_io.h"
 #include "platform/path.h"
-#include "testing/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::config {
 namespace {
 
-using tarnview::testing::TempDir;
+using tarnview::testsupport::TempDir;
 
 TEST(ConfigFile, DecodesEveryMemberLeniently) {
   const auto decoded = decodeConfigFile(R"({

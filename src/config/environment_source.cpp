@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "base/split.h"
 #include "base/unicode.h"
 
 namespace tarnview::config {
@@ -16,16 +17,6 @@ std::int64_t parseMinutes(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return 0;
   return value;
-}
-
-std::vector<std::string> splitAtSemicolons(std::string_view text) {
-  std::vector<std::string> pieces;
-  for (;;) {
-    const std::size_t semicolon = text.find(';');
-    pieces.emplace_back(text.substr(0, semicolon));
-    if (semicolon == std::string_view::npos) return pieces;
-    text.remove_prefix(semicolon + 1);
-  }
 }
 
 bool contributes(const Config& c) {
@@ -44,7 +35,7 @@ std::optional<Config> configFromEnvironment(const EnvLookup& env) {
   c.HeartbeatMinutes = parseMinutes(env("TARNVIEW_HEARTBEAT_MINUTES"));
   c.FullScanMinutes = parseMinutes(env("TARNVIEW_FULL_SCAN_MINUTES"));
   if (const std::string paths = env("TARNVIEW_EXCLUDE_PATHS"); !paths.empty()) {
-    c.ExcludePaths = splitAtSemicolons(paths);
+    for (std::string_view path : base::splitAt(paths, ';')) c.ExcludePaths.emplace_back(path);
   }
   if (const std::string disable = env("TARNVIEW_DISABLE_FILE_SCAN"); !disable.empty()) {
     c.DisableFileScan = disable == "1" || base::unicode::equalFold(disable, "true");

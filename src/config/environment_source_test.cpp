@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/env_of.h"
+#include "testsupport/env_of.h"
 
 namespace tarnview::config {
 namespace {
 
-using tarnview::testing::envOf;
+using tarnview::testsupport::envOf;
 
 TEST(EnvironmentSource, NothingSetOrOnlyEmptyOrUnusableValues) {
   EXPECT_EQ(configFromEnvironment(envOf({})), std::nullopt);

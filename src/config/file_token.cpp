@@ -4,17 +4,12 @@
 
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "platform/path.h"
 
 namespace tarnview::config {
 namespace {
 
 constexpr std::size_t kTokenLength = 32;
-
-std::string_view lastElement(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
-  const std::size_t separator = path.find_last_of("\\/");
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
 
 bool isAsciiTokenChar(char32_t rune) {
   return (rune >= 'A' && rune <= 'Z') || (rune >= 'a' && rune <= 'z') ||
@@ -59,7 +54,7 @@ std::optional<std::string_view> tokenAt(std::string_view rest) {
 }  // namespace
 
 std::string TokenFromFilename(std::string_view path) {
-  const std::string_view name = lastElement(path);
+  const std::string_view name = platform::lastPathElement(platform::PathStyle::Windows, path);
   const std::optional<std::string_view> afterProduct = afterWord(name, "tarnview");
   if (!afterProduct) return {};
   for (std::string_view infix : {"-setup-", "-"}) {

@@ -5,12 +5,12 @@
 
 #include "config/policy.h"
 #include "platform/file_io.h"
-#include "testing/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::config {
 namespace {
 
-using tarnview::testing::TempDir;
+using tarnview::testsupport::TempDir;
 using ::testing::StartsWith;
 
 unsigned modeOf(const std::string& path) {

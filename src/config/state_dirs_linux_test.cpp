@@ -2,13 +2,13 @@
 #include <unistd.h>
 
 #include "config/state_dirs.h"
-#include "testing/env_of.h"
-#include "testing/scoped_env.h"
+#include "testsupport/env_of.h"
+#include "testsupport/scoped_env.h"
 
 namespace tarnview::config {
 namespace {
 
-using tarnview::testing::envOf;
+using tarnview::testsupport::envOf;
 
 TEST(StateDirsLinux, MachineAndUserDirectories) {
   EXPECT_EQ(programDataDir(envOf({})), "/var/lib/tarnview");
@@ -26,7 +26,7 @@ TEST(StateDirsLinux, MachineAndUserDirectories) {
 }
 
 TEST(StateDirsLinux, RecomputedFromTheEnvironmentOnEveryCall) {
-  tarnview::testing::ScopedEnv env;
+  tarnview::testsupport::ScopedEnv env;
   for (const std::string home : {"/tmp/tarnview-a", "/tmp/tarnview-b"}) {
     env.set("XDG_STATE_HOME", home);
     const std::string expected = ::geteuid() == 0 ? "/var/lib/tarnview" : home + "/tarnview";

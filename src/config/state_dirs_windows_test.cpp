@@ -2,13 +2,13 @@
 
 #include "config/state_dirs.h"
 #include "platform/elevation.h"
-#include "testing/env_of.h"
-#include "testing/scoped_env.h"
+#include "testsupport/env_of.h"
+#include "testsupport/scoped_env.h"
 
 namespace tarnview::config {
 namespace {
 
-using tarnview::testing::envOf;
+using tarnview::testsupport::envOf;
 
 TEST(StateDirsWindows, MachineAndUserDirectories) {
   EXPECT_EQ(programDataDir(envOf({{"ProgramData", "D:\\Data\\"}})), "D:\\Data\\Tarnview");
@@ -19,7 +19,7 @@ TEST(StateDirsWindows, MachineAndUserDirectories) {
 }
 
 TEST(StateDirsWindows, RecomputedFromTheEnvironmentOnEveryCall) {
-  tarnview::testing::ScopedEnv env;
+  tarnview::testsupport::ScopedEnv env;
   for (const std::string base : {"C:\\one", "C:\\two"}) {
     env.set("ProgramData", base + "\\machine");
     env.set("LOCALAPPDATA", base + "\\user");

@@ -7,15 +7,15 @@
 #include "config/load.h"
 #include "platform/file_io.h"
 #include "platform/path.h"
-#include "testing/env_of.h"
-#include "testing/temp_dir.h"
+#include "testsupport/env_of.h"
 #include "testsupport/scratch_policy.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::config {
 namespace {
 
-using tarnview::testing::envOf;
-using tarnview::testing::TempDir;
+using tarnview::testsupport::envOf;
+using tarnview::testsupport::TempDir;
 using testsupport::ScratchPolicy;
 
 class TokenHandoffTest : public ::testing::Test {

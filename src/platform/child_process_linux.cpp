@@ -12,6 +12,7 @@
 
 #include "platform/child_process.h"
 #include "platform/errno_error_linux.h"
+#include "platform/unique_fd_linux.h"
 
 extern char** environ;
 
@@ -22,24 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 // Without a process descriptor to poll, the child's end is looked for this often.
 constexpr std::chrono::milliseconds kReapInterval{20};
-
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&&) = delete;
-  ~UniqueFd() { reset(); }
-
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 class SpawnSetup {
  public:

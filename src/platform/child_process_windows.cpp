@@ -124,7 +124,7 @@ base::Result<UniqueHandle> startProcess(const ChildCommand& command, HANDLE outp
                       &startup.StartupInfo, &info)) {
     return base::fail(win32Error(context, GetLastError()));
   }
-  CloseHandle(info.hThread);
+  const UniqueHandle thread(info.hThread);  // not needed; closed here
   return UniqueHandle(info.hProcess);
 }
 

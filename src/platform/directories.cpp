@@ -19,6 +19,8 @@ std::string parentOf(const std::string& path) {
 
 }  // namespace
 
+bool isDirectory(const std::string& path) { return pathKind(path) == PathKind::Directory; }
+
 base::Status createDirectories(const std::string& path, unsigned permissions) {
   switch (pathKind(path)) {
     case PathKind::Directory:
@@ -33,7 +35,7 @@ base::Status createDirectories(const std::string& path, unsigned permissions) {
   }
   base::Status made = makeDirectory(path, permissions);
   // "a/." or a directory made by another process meanwhile.
-  if (!made && pathKind(path) == PathKind::Directory) return {};
+  if (!made && isDirectory(path)) return {};
   return made;
 }
 

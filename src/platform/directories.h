@@ -12,6 +12,9 @@ enum class PathKind { Missing, Directory, Other };
 // examined.
 PathKind pathKind(const std::string& path);
 
+// Whether path, following links, is a directory; every error gives false.
+bool isDirectory(const std::string& path);
+
 // Creates one directory. Permissions are Unix mode bits, less the process umask; Windows
 // ignores them (the parent's access list applies).
 base::Status makeDirectory(const std::string& path, unsigned permissions);

@@ -2,13 +2,13 @@
 #include <sys/stat.h>
 
 #include "platform/directories.h"
-#include "testing/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::platform {
 namespace {
 
 TEST(DirectoriesLinux, EveryCreatedLevelGetsThePermissionsLessTheUmask) {
-  tarnview::testing::TempDir temp;
+  tarnview::testsupport::TempDir temp;
   const mode_t previous = ::umask(027);
   const base::Status made = createDirectories(temp.path("a/b"), 0755);
   ::umask(previous);

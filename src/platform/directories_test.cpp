@@ -3,14 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
 #include "platform/file_io.h"
 #include "platform/path.h"
-#include "testing/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::platform {
 namespace {
 
-using tarnview::testing::TempDir;
+using tarnview::testsupport::TempDir;
 
 TEST(Directories, CreatesMissingAncestorsAndAcceptsExistingOnes) {
   TempDir temp;
@@ -37,6 +41,30 @@ TEST(Directories, AFileInTheWayIsAnErrorThatNamesThePath) {
   ASSERT_FALSE(belowFile);
   EXPECT_THAT(belowFile.error().text(), ::testing::StartsWith("mkdir " + file));
   EXPECT_EQ(pathKind(below), PathKind::Missing);
+}
+
+TEST(Directories, IsDirectoryOnlyForDirectories) {
+  const TempDir dir;
+  std::filesystem::create_directory(dir.dir() / "sub");
+  std::ofstream(dir.dir() / "file.txt") << "x";
+  EXPECT_TRUE(isDirectory(dir.path("sub")));
+  EXPECT_FALSE(isDirectory(dir.path("file.txt")));
+  EXPECT_FALSE(isDirectory(dir.path("missing")));
+  EXPECT_FALSE(isDirectory(""));
+}
+
+TEST(Directories, IsDirectoryFollowsLinks) {
+  const TempDir dir;
+  std::filesystem::create_directory(dir.dir() / "target");
+  std::ofstream(dir.dir() / "file.txt") << "x";
+  std::error_code error;
+  std::filesystem::create_directory_symlink(dir.dir() / "target", dir.dir() / "link", error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  std::filesystem::create_symlink(dir.dir() / "file.txt", dir.dir() / "file-link", error);
+  std::filesystem::create_directory_symlink(dir.dir() / "gone", dir.dir() / "dangling", error);
+  EXPECT_TRUE(isDirectory(dir.path("link")));
+  EXPECT_FALSE(isDirectory(dir.path("file-link")));
+  EXPECT_FALSE(isDirectory(dir.path("dangling")));
 }
 
 }  // namespace

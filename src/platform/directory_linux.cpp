@@ -9,23 +9,10 @@
 
 #include "platform/directory.h"
 #include "platform/errno_error_linux.h"
+#include "platform/unique_fd_linux.h"
 
 namespace tarnview::platform {
 namespace {
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 FileKind kindOfMode(mode_t mode) {
   if (S_ISDIR(mode)) return FileKind::Directory;

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/file_tree.h"
+#include "testsupport/file_tree.h"
 
 namespace tarnview::platform {
 namespace {
 
-using tarnview::testing::FileTree;
-using tarnview::testing::TempDir;
+using tarnview::testsupport::FileTree;
+using tarnview::testsupport::TempDir;
 
 std::string describe(DirectoryListing listing) {
   listing.sortByName();

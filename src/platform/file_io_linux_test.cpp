@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include "platform/file_io.h"
-#include "testing/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::platform {
 namespace {
 
-using tarnview::testing::TempDir;
+using tarnview::testsupport::TempDir;
 
 unsigned modeOf(const std::string& path) {
   struct stat info {};

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "testing/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::platform {
 namespace {
 
-using tarnview::testing::TempDir;
+using tarnview::testsupport::TempDir;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 

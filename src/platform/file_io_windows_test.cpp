@@ -2,12 +2,12 @@
 #include <windows.h>
 
 #include "platform/file_io.h"
-#include "testing/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::platform {
 namespace {
 
-using tarnview::testing::TempDir;
+using tarnview::testsupport::TempDir;
 
 TEST(FileIOWindows, UTF8NamesReachTheFileSystemAsUnicode) {
   TempDir temp;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,5 +80,8 @@ void appendHeaderLines(std::string_view head, std::vector<HttpHeader>& headers);
 // Sends the request and waits for the answer. A response of any status, redirects included,
 // is a success; failures are those of the exchange itself (refused, timed out, malformed).
 base::Result<HttpResponse> sendHttpRequest(const HttpRequest& request);
+
+// Something that sends one request: sendHttpRequest in the agent, a fake in tests.
+using HttpSender = std::function<base::Result<HttpResponse>(const HttpRequest& request)>;
 
 }  // namespace tarnview::platform

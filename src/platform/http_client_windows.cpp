@@ -57,15 +57,7 @@ struct WinHttpCode {
 
 // WinHTTP's error texts live in winhttp.dll, not in the system's message table.
 base::Error winhttpError(std::string_view context, DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
-      GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text = length == 0 ? std::string() : toUtf8(std::wstring_view(buffer, length));
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-    text.pop_back();
-  }
+  const std::string text = messageText(code, GetModuleHandleW(L"winhttp.dll"));
   base::Error error =
       text.empty() ? win32Error(context, code) : base::Error(std::string(context) + ": " + text);
   return std::move(error).withPayload(WinHttpCode{code});

@@ -5,7 +5,6 @@
 namespace tarnview::platform {
 namespace {
 
-
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Whether path begins with prefix, letters compared without case and any separator matching
@@ -196,6 +195,14 @@ std::string directoryOf(PathStyle style, std::string_view path) {
   // A UNC volume is a directory of its own; "." after it would name something else.
   if (directory == "." && volumeLength > 2) return volume;
   return volume + directory;
+}
+
+std::string_view lastPathElement(PathStyle style, std::string_view path) {
+  while (!path.empty() && isPathSeparator(style, path.back())) path.remove_suffix(1);
+  path.remove_prefix(std::min(volumeNameLength(style, path), path.size()));
+  std::size_t start = path.size();
+  while (start > 0 && !isPathSeparator(style, path[start - 1])) --start;
+  return path.substr(start);
 }
 
 std::string joinPath(PathStyle style, std::initializer_list<std::string_view> parts) {

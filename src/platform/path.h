@@ -29,6 +29,10 @@ std::string joinPath(PathStyle style, std::initializer_list<std::string_view> pa
 // Every element but the last, cleaned: "a/b/c" gives "a/b", "c" gives ".", "/c" gives "/".
 std::string directoryOf(PathStyle style, std::string_view path);
 
+// The last element, after any volume name, ignoring trailing separators: "C:\\a\\b.exe\\" gives
+// "b.exe", "C:b" gives "b"; "" when nothing but a volume name and separators is left.
+std::string_view lastPathElement(PathStyle style, std::string_view path);
+
 bool isPathSeparator(PathStyle style, char c);
 
 // The separator a path of this style is written with.

@@ -139,6 +139,29 @@ TEST(Path, DirectoryOf) {
   }
 }
 
+TEST(Path, LastPathElement) {
+  struct Case {
+    std::string_view path, posix, windows;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {"ollama", "ollama", "ollama"},
+      {"/usr/bin/python3", "python3", "python3"},
+      {"/opt/llama/", "llama", "llama"},
+      {"/", "", ""},
+      {R"(C:\Program Files\Ollama\ollama.exe)", R"(C:\Program Files\Ollama\ollama.exe)",
+       "ollama.exe"},
+      {R"(C:\Tools\)", R"(C:\Tools\)", "Tools"},
+      {"C:app.exe", "C:app.exe", "app.exe"},
+      {R"(C:\)", R"(C:\)", ""},
+      {R"(\\host\share\app.exe)", R"(\\host\share\app.exe)", "app.exe"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lastPathElement(PathStyle::Posix, c.path), c.posix) << c.path;
+    EXPECT_EQ(lastPathElement(PathStyle::Windows, c.path), c.windows) << c.path;
+  }
+}
+
 TEST(Path, VolumeNameLength) {
   struct Case {
     std::string_view path;

@@ -9,30 +9,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/local_memory_windows.h"
 #include "platform/process_entry.h"
+#include "platform/utf16_windows.h"
 
 namespace tarnview::platform {
-namespace {
-
-struct LocalFreeDeleter {
-  void operator()(LPWSTR* block) const { LocalFree(block); }
-};
-
-// Unpaired surrogates become U+FFFD.
-std::string toUtf8(const wchar_t* wide) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), size, nullptr, nullptr);
-  out.pop_back();  // the terminating NUL
-  return out;
-}
-
-}  // namespace
 
 std::vector<std::string> commandArguments(int argc, char** argv) {
   int count = 0;
-  std::unique_ptr<LPWSTR, LocalFreeDeleter> wide(CommandLineToArgvW(GetCommandLineW(), &count));
+  const UniqueLocalMemory<LPWSTR> wide(CommandLineToArgvW(GetCommandLineW(), &count));
   if (!wide) {
     if (argc < 1) return {};
     return {argv + 1, argv + argc};

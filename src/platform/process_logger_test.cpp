@@ -4,13 +4,13 @@
 
 #include "platform/file_io.h"
 #include "platform/local_time.h"
-#include "testing/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::platform {
 namespace {
 
 TEST(ProcessLogger, FileOutputAppendsWholeLines) {
-  tarnview::testing::TempDir temp;
+  tarnview::testsupport::TempDir temp;
   const std::string path = temp.path("agent.log");
   ASSERT_TRUE(writeFile(path, "earlier run\n", 0640));
   {

@@ -4,31 +4,29 @@
 
 #include <string>
 
+#include "platform/local_memory_windows.h"
 #include "platform/utf16_windows.h"
 
 namespace tarnview::platform {
-namespace {
 
-std::string systemText(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text = length == 0 ? std::string() : toUtf8(std::wstring_view(buffer, length));
-  LocalFree(buffer);
+std::string messageText(unsigned long code, void* module) {
+  const DWORD source = module == nullptr ? FORMAT_MESSAGE_FROM_SYSTEM : FORMAT_MESSAGE_FROM_HMODULE;
+  wchar_t* raw = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | source | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     module, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+  const UniqueLocalMemory<wchar_t> buffer(raw);
+  std::string text = length == 0 ? std::string() : toUtf8(std::wstring_view(buffer.get(), length));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();
   }
-  return text.empty() ? "Windows error " + std::to_string(code) : text;
+  return text;
 }
 
-}  // namespace
-
 base::Error win32Error(std::string_view context, unsigned long code) {
-  std::string text(context);
-  text += ": ";
-  text += systemText(code);
-  return base::Error(std::move(text));
+  std::string text = messageText(code);
+  if (text.empty()) text = "Windows error " + std::to_string(code);
+  return base::Error(std::string(context) + ": " + text);
 }
 
 }  // namespace tarnview::platform

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "rules/brew_matcher.h"
-#include "testing/file_tree.h"
-#include "testing/stub_inventory_source.h"
-#include "testing/temp_dir.h"
+#include "testsupport/file_tree.h"
+#include "testsupport/stub_inventory_source.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::rules {
 namespace {
 
 TEST(BrewMatcherLinux, NamesTheCellarAndTheFormula) {
-  testing::TempDir temp;
-  testing::FileTree tree(temp);
+  testsupport::TempDir temp;
+  testsupport::FileTree tree(temp);
   tree.dir("h/.linuxbrew/Cellar/llama.cpp/4000");
   tree.dir("h/.linuxbrew/Cellar/whisper-cpp");
-  testing::StubInventorySource source;
+  testsupport::StubInventorySource source;
   Inventory inventory(source, {tree.path("h")});
   Match match;
   match.Type = "brew";

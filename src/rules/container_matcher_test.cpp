@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/stub_inventory_source.h"
+#include "testsupport/stub_inventory_source.h"
 
 namespace tarnview::rules {
 namespace {
@@ -41,7 +41,7 @@ TEST(MatchDocker, UntaggedImageIsNotRunningForAnotherTag) {
 }
 
 TEST(MatchDockerRule, RunningImageConfirmsTheDetection) {
-  testing::StubInventorySource source;
+  testsupport::StubInventorySource source;
   source.images = {{"ollama/ollama:latest", "redis:7"}, {"ollama/ollama"}};
   Inventory inventory(source, {});
   const MatchOutcome running = matchDockerRule(dockerMatch({"ollama"}), inventory);

@@ -4,8 +4,8 @@
 #include <map>
 
 #include "base/duration_text.h"
+#include "base/human_size.h"
 #include "base/quote.h"
-#include "collectors/human_size.h"
 #include "platform/local_time.h"
 #include "rules/inventory.h"
 
@@ -69,14 +69,14 @@ void runMagicWalk(const std::vector<const Rule*>& magicRules, const EvalOptions&
   for (const Rule* rule : magicRules) walkRules.push_back(magicRuleOf(*rule));
   const std::chrono::nanoseconds budget =
       options.WalkBudget.count() == 0 ? kDefaultWalkBudget : options.WalkBudget;
-  MagicWalkOutcome walk =
+  collectors::MagicWalkResult walk =
       inventory.source().walkMagic(walkRules, inventory.homes(), options.ExcludePaths, budget);
   result.WalkStats = walk.stats;
   log(options, walkMessage(walk.stats));
 
   std::map<std::string, std::vector<std::string>> linesByRule;
   for (const collectors::MagicHit& hit : walk.hits) {
-    linesByRule[hit.RuleID].push_back(hit.Path + " (" + collectors::HumanSize(hit.Size) + ")");
+    linesByRule[hit.RuleID].push_back(hit.Path + " (" + base::HumanSize(hit.Size) + ")");
   }
   for (const Rule* rule : magicRules) {
     auto found = linesByRule.find(rule->ID);

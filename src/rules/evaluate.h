@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "collectors/sys_info.h"
+#include "collectors/host/sys_info.h"
 #include "rules/inventory_source.h"
 #include "rules/matcher_table.h"
 #include "rules/pack.h"

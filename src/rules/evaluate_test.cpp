@@ -20,9 +20,10 @@ class FakeSource : public InventorySource {
   std::vector<collectors::Listener> listeners() override {
     return {{11434, 2, "ollama", "127.0.0.1"}};
   }
-  MagicWalkOutcome walkMagic(const std::vector<collectors::MagicRule>& rules,
-                             const std::vector<std::string>&, const std::vector<std::string>&,
-                             std::chrono::nanoseconds budget) override {
+  collectors::MagicWalkResult walkMagic(const std::vector<collectors::MagicRule>& rules,
+                                        const std::vector<std::string>&,
+                                        const std::vector<std::string>&,
+                                        std::chrono::nanoseconds budget) override {
     ++walks;
     walkedRules = rules;
     walkBudget = budget;

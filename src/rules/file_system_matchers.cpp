@@ -1,11 +1,11 @@
 #include "rules/file_system_matchers.h"
 
-#include "collectors/dir_summary.h"
-#include "collectors/expand_paths.h"
-#include "collectors/file_contains.h"
-#include "collectors/human_size.h"
-#include "collectors/mebibytes.h"
-#include "collectors/placeholder.h"
+#include "base/human_size.h"
+#include "base/mebibytes.h"
+#include "collectors/disk/dir_summary.h"
+#include "collectors/disk/expand_paths.h"
+#include "collectors/disk/file_contains.h"
+#include "collectors/disk/placeholder.h"
 #include "platform/directory.h"
 
 namespace tarnview::rules {
@@ -19,7 +19,7 @@ std::optional<std::string> pathLine(const std::string& path, bool nonEmpty) {
     return std::nullopt;
   }
   if (info->kind != platform::FileKind::Directory) {
-    return path + " (" + collectors::HumanSize(info->size) + ")";
+    return path + " (" + base::HumanSize(info->size) + ")";
   }
   if (!nonEmpty) return path;
   // A listing that breaks off part-way still counts what it read.
@@ -41,7 +41,7 @@ MatchOutcome matchPath(const Match& match, Inventory& inventory) {
 
 MatchOutcome matchDirNonEmpty(const Match& match, Inventory& inventory) {
   MatchOutcome outcome;
-  const int64_t minimum = collectors::bytesOfMiB(match.MinTotalMB);
+  const int64_t minimum = base::bytesOfMiB(match.MinTotalMB);
   for (const std::string& path : collectors::ExpandPaths(match.Paths, inventory.homes())) {
     const auto info = platform::statNoFollow(path);
     if (!info || info->kind != platform::FileKind::Directory) continue;
@@ -49,7 +49,7 @@ MatchOutcome matchDirNonEmpty(const Match& match, Inventory& inventory) {
         collectors::DirSummary(path, match.NamePrefix, kDirSummaryFileLimit);
     if (totals.Files == 0 || totals.Bytes < minimum) continue;
     outcome.lines.push_back(path + " (" + std::to_string(totals.Files) + " files, " +
-                            collectors::HumanSize(totals.Bytes) + ")");
+                            base::HumanSize(totals.Bytes) + ")");
   }
   return outcome;
 }

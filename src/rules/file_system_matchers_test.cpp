@@ -3,15 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "testing/file_tree.h"
-#include "testing/stub_inventory_source.h"
+#include "base/mebibytes.h"
+#include "testsupport/file_tree.h"
+#include "testsupport/stub_inventory_source.h"
 
 namespace tarnview::rules {
 namespace {
 
-using tarnview::testing::FileTree;
-using tarnview::testing::kMiB;
-using tarnview::testing::TempDir;
+using tarnview::base::kMiB;
+using tarnview::testsupport::FileTree;
+using tarnview::testsupport::TempDir;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -25,7 +26,7 @@ class FileSystemMatchers : public ::testing::Test {
 
   TempDir temp;
   FileTree tree;
-  tarnview::testing::StubInventorySource machine;
+  tarnview::testsupport::StubInventorySource machine;
   Inventory inventory;
 };
 

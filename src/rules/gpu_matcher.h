@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "collectors/gpu_processes.h"
+#include "collectors/process/gpu_processes.h"
 #include "rules/matcher_table.h"
 #include "rules/pack.h"
 

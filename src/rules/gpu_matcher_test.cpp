@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/stub_inventory_source.h"
+#include "testsupport/stub_inventory_source.h"
 
 namespace tarnview::rules {
 namespace {
@@ -33,7 +33,7 @@ TEST(MatchGPU, NeedsTheMemoryAndANamedProcess) {
 }
 
 TEST(MatchGPURule, UsesTheEvaluationsGPUInventory) {
-  testing::StubInventorySource source;
+  testsupport::StubInventorySource source;
   source.gpu = {{4321, "ollama", 2048}};
   Inventory inventory(source, {});
   const MatchOutcome first = matchGPURule(gpuMatch({"ollama"}, 1024), inventory);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "collectors/http_prober.h"
-#include "collectors/listener.h"
+#include "collectors/network/http_prober.h"
+#include "collectors/network/listener.h"
 #include "rules/pack.h"
 
 namespace tarnview::rules {

@@ -12,8 +12,8 @@
 
 #include "base/url.h"
 #include "rules/evaluate.h"
-#include "testing/stub_inventory_source.h"
 #include "testsupport/loopback_http_server.h"
+#include "testsupport/stub_inventory_source.h"
 
 namespace tarnview::rules {
 namespace {
@@ -33,7 +33,7 @@ struct FakePorts {
   int running = 0;
   int mostAtOnce = 0;
 
-  collectors::HttpSender sender() {
+  platform::HttpSender sender() {
     return [this](const HttpRequest& request) -> base::Result<HttpResponse> {
       const base::URL url = *base::URL::parse(request.url);
       const int64_t port = std::stoll(url.port());
@@ -235,7 +235,7 @@ TEST(MatchHTTP, SilentPortsCostOneTimeLimitPerEightPorts) {
 }
 
 // An evaluation's "http" rules share the prober the source made for it.
-class ProbingSource : public tarnview::testing::StubInventorySource {
+class ProbingSource : public tarnview::testsupport::StubInventorySource {
  public:
   explicit ProbingSource(FakePorts& network) : network_(network) {}
   std::vector<collectors::Listener> listeners() override { return listenersOn({11434}); }

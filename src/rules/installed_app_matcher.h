@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "collectors/installed_apps.h"
+#include "collectors/software/installed_apps.h"
 #include "rules/matcher_table.h"
 #include "rules/pack.h"
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/stub_inventory_source.h"
+#include "testsupport/stub_inventory_source.h"
 
 namespace tarnview::rules {
 namespace {
 
 TEST(InstalledAppMatcher, MatchesNameFragmentsWithoutRegardToCase) {
-  testing::StubInventorySource source;
+  testsupport::StubInventorySource source;
   source.apps = {
       {"LM Studio 0.3.5", "0.3.5", "C:\\Users\\a\\AppData\\Local\\LM Studio", "user"},
       {"Notepad++", "8.6", "C:\\Program Files\\Notepad++", "machine"},

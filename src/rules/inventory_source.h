@@ -6,21 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "collectors/container_images.h"
-#include "collectors/gpu_processes.h"
-#include "collectors/http_prober.h"
-#include "collectors/installed_apps.h"
-#include "collectors/listener.h"
-#include "collectors/loaded_libs.h"
-#include "collectors/magic_walk_types.h"
-#include "collectors/process.h"
+#include "collectors/disk/magic_walk_types.h"
+#include "collectors/network/http_prober.h"
+#include "collectors/network/listener.h"
+#include "collectors/process/gpu_processes.h"
+#include "collectors/process/loaded_libs.h"
+#include "collectors/process/process.h"
+#include "collectors/software/container_images.h"
+#include "collectors/software/installed_apps.h"
 
 namespace tarnview::rules {
-
-struct MagicWalkOutcome {
-  std::vector<collectors::MagicHit> hits;
-  collectors::WalkStats stats;
-};
 
 // Where an evaluation gets what it inspects: the machine's collectors in the agent, fakes in
 // tests. Each call collects afresh; the evaluation decides how often to ask.
@@ -29,10 +24,10 @@ class InventorySource {
   virtual ~InventorySource() = default;
   virtual std::vector<collectors::Process> processes() = 0;
   virtual std::vector<collectors::Listener> listeners() = 0;
-  virtual MagicWalkOutcome walkMagic(const std::vector<collectors::MagicRule>& rules,
-                                     const std::vector<std::string>& homes,
-                                     const std::vector<std::string>& excludePaths,
-                                     std::chrono::nanoseconds budget) = 0;
+  virtual collectors::MagicWalkResult walkMagic(const std::vector<collectors::MagicRule>& rules,
+                                                const std::vector<std::string>& homes,
+                                                const std::vector<std::string>& excludePaths,
+                                                std::chrono::nanoseconds budget) = 0;
   // The loopback prober of one evaluation, with an empty answer cache.
   virtual std::unique_ptr<collectors::HTTPProber> newHTTPProber() {
     return std::make_unique<collectors::HTTPProber>();

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/stub_inventory_source.h"
+#include "testsupport/stub_inventory_source.h"
 
 namespace tarnview::rules {
 namespace {
 
 TEST(Inventory, CollectsCostlyInventoriesOnFirstUseOnly) {
-  testing::StubInventorySource source;
+  testsupport::StubInventorySource source;
   Inventory inventory(source, {"/home/a", "/home/b"});
   EXPECT_EQ(source.imageCalls, 0);
   EXPECT_EQ(source.gpuCalls, 0);
@@ -24,7 +24,7 @@ TEST(Inventory, CollectsCostlyInventoriesOnFirstUseOnly) {
 }
 
 TEST(Inventory, CollectsInstalledSoftwareOnFirstUseOnly) {
-  testing::StubInventorySource source;
+  testsupport::StubInventorySource source;
   source.sitePackages = {"/home/a/.venv/lib/python3.12/site-packages"};
   Inventory inventory(source, {"/home/a"});
   EXPECT_EQ(source.sitePackagesCalls, 0);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "collectors/loaded_libs.h"
+#include "collectors/process/loaded_libs.h"
 #include "rules/matcher_table.h"
 #include "rules/pack.h"
 

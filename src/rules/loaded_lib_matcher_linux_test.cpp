@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "agent/system_inventory.h"
 #include "rules/embedded_pack_text.h"
 #include "rules/loaded_lib_matcher.h"
-#include "rules/system_inventory.h"
-#include "testing/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 extern char** environ;
 
@@ -71,7 +71,7 @@ class PythonWithLibrary {
 };
 
 // The machine's collectors, but with a process list of the test's choosing.
-class KnownProcesses : public SystemInventory {
+class KnownProcesses : public agent::SystemInventory {
  public:
   explicit KnownProcesses(std::vector<collectors::Process> processes)
       : processes_(std::move(processes)) {}
@@ -101,7 +101,7 @@ TEST(LoadedLibLinux, InterpreterWithInferenceLibraryIsConfirmed) {
   if (!std::filesystem::exists(kPython) || !std::filesystem::exists(kSomeLibrary)) {
     GTEST_SKIP() << "needs " << kPython << " and " << kSomeLibrary;
   }
-  testing::TempDir dir;
+  testsupport::TempDir dir;
   const std::string library = dir.path("libllama.so");
   std::filesystem::copy_file(kSomeLibrary, library);
   PythonWithLibrary python(library);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/stub_inventory_source.h"
+#include "testsupport/stub_inventory_source.h"
 
 namespace tarnview::rules {
 namespace {
@@ -48,7 +48,7 @@ TEST(MatchLoadedLib, GeneralLibraryAloneIsNotStrong) {
 }
 
 TEST(MatchLoadedLibRule, AsksForTheRulesProcessesAndConfirmsStrongLibraries) {
-  testing::StubInventorySource source;
+  testsupport::StubInventorySource source;
   source.processList = {{10, 1, "", "", "python", ""}, {11, 1, "", "", "bash", ""}};
   source.libs = {{10, "python", R"(C:\x\llama.dll)"}};
   Inventory inventory(source, {});

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "collectors/package_inventories.h"
+#include "collectors/software/package_inventories.h"
 #include "rules/brew_matcher.h"
 #include "rules/container_matcher.h"
 #include "rules/file_system_matchers.h"

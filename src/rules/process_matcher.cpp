@@ -5,7 +5,7 @@
 
 #include "base/quote.h"
 #include "base/unicode.h"
-#include "collectors/loaded_libs.h"
+#include "collectors/process/loaded_libs.h"
 
 namespace tarnview::rules {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "collectors/process.h"
+#include "collectors/process/process.h"
 #include "rules/pack.h"
 
 namespace tarnview::rules {

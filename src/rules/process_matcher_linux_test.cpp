@@ -3,11 +3,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "collectors/processes.h"
+#include "collectors/process/processes.h"
 #include "rules/embedded_pack_text.h"
 #include "rules/process_matcher.h"
-#include "testing/temp_dir.h"
 #include "testsupport/named_process.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::rules {
 namespace {
@@ -34,7 +34,7 @@ Match builtinProcessMatch(const std::string& ruleId) {
 }
 
 TEST(MatchProcessLinux, BuiltinLlamaCppRuleFindsARunningServer) {
-  testing::TempDir dir;
+  testsupport::TempDir dir;
   auto llama = testsupport::NamedProcess::start(dir.path(), "llama-server", {"--port", "0"});
   ASSERT_TRUE(llama) << llama.error().text();
   auto server = testsupport::NamedProcess::start(dir.path(), "server", {"--verbose"});

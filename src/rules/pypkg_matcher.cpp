@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "collectors/package_inventories.h"
+#include "collectors/software/package_inventories.h"
 
 namespace tarnview::rules {
 

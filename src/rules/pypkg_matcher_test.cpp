@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/file_tree.h"
-#include "testing/stub_inventory_source.h"
-#include "testing/temp_dir.h"
+#include "testsupport/file_tree.h"
+#include "testsupport/stub_inventory_source.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::rules {
 namespace {
@@ -18,13 +18,13 @@ Match pyMatch() {
 }
 
 TEST(PyPkgMatcher, GeneralLibrariesKeepTheRulesConfidenceAndARuntimeMakesItLikely) {
-  testing::TempDir temp;
-  testing::FileTree tree(temp);
+  testsupport::TempDir temp;
+  testsupport::FileTree tree(temp);
   tree.dir("a/torch");
   tree.dir("a/transformers-4.46.0.dist-info");
   tree.dir("b/vllm-0.6.0.dist-info");
   tree.dir("c/numpy");
-  testing::StubInventorySource source;
+  testsupport::StubInventorySource source;
   source.sitePackages = {tree.path("a"), tree.path("c")};
   Inventory inventory(source, {});
 
@@ -41,8 +41,8 @@ TEST(PyPkgMatcher, GeneralLibrariesKeepTheRulesConfidenceAndARuntimeMakesItLikel
 }
 
 TEST(PyPkgMatcher, StrongNamesCompareExactly) {
-  testing::TempDir temp;
-  testing::FileTree tree(temp);
+  testsupport::TempDir temp;
+  testsupport::FileTree tree(temp);
   tree.dir("vllm");
   Match match = pyMatch();
   match.Strong = {"VLLM", "vllm "};

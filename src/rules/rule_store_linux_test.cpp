@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 
 #include "rules/rule_store.h"
-#include "testing/rules_signer.h"
-#include "testing/temp_dir.h"
+#include "testsupport/rules_signer.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::rules {
 namespace {
@@ -15,9 +15,9 @@ unsigned modeOf(const std::string& path) {
 }
 
 TEST(RuleStoreLinux, CacheFilesAreOwnerOnly) {
-  testing::TempDir dir;
+  testsupport::TempDir dir;
   const std::string pack = R"({"version":"1","rules":[{"id":"r"}]})";
-  const base::Status saved = Save(dir.path(), pack, testing::testKeySigner().sign(pack));
+  const base::Status saved = Save(dir.path(), pack, testsupport::testKeySigner().sign(pack));
   ASSERT_TRUE(saved) << saved.error().text();
   EXPECT_EQ(modeOf(dir.path("rules.json")), 0600u);
   EXPECT_EQ(modeOf(dir.path("rules.sig")), 0600u);

@@ -9,14 +9,14 @@
 
 #include "platform/file_io.h"
 #include "rules/pack_decode.h"
-#include "testing/rules_signer.h"
-#include "testing/temp_dir.h"
+#include "testsupport/rules_signer.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::rules {
 namespace {
 
-using testing::otherSigner;
-using testing::testKeySigner;
+using testsupport::otherSigner;
+using testsupport::testKeySigner;
 
 std::string packText(const std::string& version, std::size_t rules = 1) {
   std::string text = R"({"version":")" + version + R"(","rules":[)";
@@ -28,7 +28,7 @@ std::string packText(const std::string& version, std::size_t rules = 1) {
 
 std::string base64OfBytes(std::size_t count) {
   const std::vector<unsigned char> bytes(count, 0x5a);
-  return testing::toBase64(bytes.data(), bytes.size());
+  return testsupport::toBase64(bytes.data(), bytes.size());
 }
 
 TEST(RuleStore, VerifyAcceptsTheSignatureWithSurroundingWhiteSpaceAndInnerLineBreaks) {
@@ -96,7 +96,7 @@ class RuleStoreFiles : public ::testing::Test {
   }
   bool exists(const std::string& name) const { return std::filesystem::exists(dir_.dir() / name); }
 
-  testing::TempDir dir_;
+  testsupport::TempDir dir_;
 };
 
 TEST_F(RuleStoreFiles, EmptyOrMissingStateDirectoryGivesTheBuiltInPack) {

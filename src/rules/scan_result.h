@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/time_text.h"
-#include "collectors/listener.h"
-#include "collectors/magic_walk_types.h"
+#include "collectors/disk/magic_walk_types.h"
+#include "collectors/network/listener.h"
 
 namespace tarnview::rules {
 

@@ -9,9 +9,9 @@
 #include "platform/file_io.h"
 #include "platform/path.h"
 #include "rules/rule_store.h"
-#include "testing/rules_signer.h"
-#include "testing/temp_dir.h"
+#include "testsupport/rules_signer.h"
 #include "testsupport/run_program.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::testsupport {
 
@@ -47,7 +47,7 @@ class AgentSandbox {
   void installPack(const std::string& packJson) const {
     writeOrThrow(platform::joinPath(stateDir(), std::string(rules::kRulesFileName)), packJson);
     writeOrThrow(platform::joinPath(stateDir(), std::string(rules::kSignatureFileName)),
-                 testing::testKeySigner().sign(packJson));
+                 testsupport::testKeySigner().sign(packJson));
   }
 
   // Runs TARNVIEW_EXE with args; fails when the executable or the sandbox is not available.
@@ -60,7 +60,7 @@ class AgentSandbox {
     }
   }
 
-  testing::TempDir dir_;
+  testsupport::TempDir dir_;
   std::vector<std::pair<std::string, std::string>> binds_;
   std::vector<std::pair<std::string, std::string>> env_;
 };

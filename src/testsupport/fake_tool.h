@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 // Test support for the Windows target: tests/fake_tool/fake_tool.cpp stands in for tools that
 // Wine lacks, at the tools' own paths, and prints the fixtures given here.
@@ -32,7 +32,7 @@ class FakeTools {
                int exitCode = 0);
 
  private:
-  testing::TempDir fixtures_;
+  testsupport::TempDir fixtures_;
   std::vector<std::string> installed_;
   int responses_ = 0;
 };

@@ -45,7 +45,7 @@ std::string redact(std::string_view url) {
 }
 
 Client::Client(std::string serverURL, std::string stateDir, std::string version, DeviceKey key,
-               HttpSend send)
+               platform::HttpSender send)
     : ServerURL(std::move(serverURL)),
       StateDir(std::move(stateDir)),
       Version(std::move(version)),
@@ -53,7 +53,7 @@ Client::Client(std::string serverURL, std::string stateDir, std::string version,
       send_(std::move(send)) {}
 
 base::Result<Client> Client::New(std::string serverURL, std::string stateDir, std::string version,
-                                 HttpSend send) {
+                                 platform::HttpSender send) {
   if (base::Status checked = checkServerURL(serverURL); !checked) {
     return std::unexpected(checked.error());
   }
@@ -70,7 +70,7 @@ base::Result<Client> Client::New(std::string serverURL, std::string stateDir, st
 
 base::Result<Client> Client::NewWithProxy(std::string serverURL, std::string stateDir,
                                           std::string version, const std::string& proxyURL,
-                                          HttpSend send) {
+                                          platform::HttpSender send) {
   base::Result<Client> client =
       New(std::move(serverURL), std::move(stateDir), std::move(version), std::move(send));
   if (!client || proxyURL.empty()) return client;

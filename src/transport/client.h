@@ -16,9 +16,6 @@
 
 namespace tarnview::transport {
 
-// Sends one request: platform::sendHttpRequest, or a fake in tests.
-using HttpSend = std::function<base::Result<platform::HttpResponse>(const platform::HttpRequest&)>;
-
 // The device facts sent with an enrollment, by key.
 using Facts = std::map<std::string, std::string>;
 
@@ -40,12 +37,12 @@ class Client {
   // Checks the server URL, creates the state directory (0755), loads or creates device.key and
   // loads device.json.
   static base::Result<Client> New(std::string serverURL, std::string stateDir, std::string version,
-                                  HttpSend send = platform::sendHttpRequest);
+                                  platform::HttpSender send = platform::sendHttpRequest);
   // New, then, for a non-empty proxy URL, every request through that http or https proxy
   // (the environment's proxy settings are then not consulted).
   static base::Result<Client> NewWithProxy(std::string serverURL, std::string stateDir,
                                            std::string version, const std::string& proxyURL,
-                                           HttpSend send = platform::sendHttpRequest);
+                                           platform::HttpSender send = platform::sendHttpRequest);
 
   bool Enrolled() const { return identity.has_value(); }
   std::string PublicKeyB64() const { return key_.publicKeyBase64(); }
@@ -67,7 +64,7 @@ class Client {
 
  private:
   Client(std::string serverURL, std::string stateDir, std::string version, DeviceKey key,
-         HttpSend send);
+         platform::HttpSender send);
 
   // The request with the client's settings: the exchange time-out, no redirects, HTTP/2 when
   // offered and the proxy.
@@ -75,7 +72,7 @@ class Client {
                                             std::size_t bodyLimit) const;
 
   DeviceKey key_;
-  HttpSend send_;
+  platform::HttpSender send_;
   std::string proxyURL_;  // empty: the environment decides
 };
 

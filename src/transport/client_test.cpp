@@ -4,8 +4,8 @@
 
 #include "platform/directories.h"
 #include "platform/file_io.h"
-#include "testing/temp_dir.h"
-#include "transport/fake_console.h"
+#include "testsupport/fake_console.h"
+#include "testsupport/temp_dir.h"
 
 namespace tarnview::transport {
 namespace {
@@ -59,7 +59,7 @@ TEST(NewWithProxy, RefusesProxiesThatAreNotHttpButKeepsTheKey) {
       {"http://", "invalid proxy_url \"http:\""},
   };
   for (const Case& c : cases) {
-    testing::TempDir dir;
+    testsupport::TempDir dir;
     const std::string state = dir.path("state/nested");
     base::Result<Client> client = Client::NewWithProxy(kServer, state, "0.4.5", c.proxy);
     ASSERT_FALSE(client) << c.proxy;
@@ -69,8 +69,8 @@ TEST(NewWithProxy, RefusesProxiesThatAreNotHttpButKeepsTheKey) {
 }
 
 TEST(ClientRequests, CarryTheExchangeSettingsAndTheProxy) {
-  testing::TempDir dir;
-  FakeConsole console;
+  testsupport::TempDir dir;
+  testsupport::FakeConsole console;
   console.answer = {404, "", {}};
   base::Result<Client> direct = Client::New(kServer, dir.path("a"), "0.4.5", console.sender());
   base::Result<Client> proxied = Client::NewWithProxy(kServer, dir.path("b"), "0.4.5",
@@ -109,7 +109,7 @@ TEST(DeviceKeyFile, KeepsAGoodSeedAndReplacesADamagedOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir dir;
+    testsupport::TempDir dir;
     ASSERT_TRUE(platform::writeFile(dir.path("device.key"), c.content, 0600));
     base::Result<Client> client = Client::New(kServer, dir.path(), "0.4.5");
     ASSERT_TRUE(client) << client.error().text();
@@ -128,7 +128,7 @@ TEST(DeviceKeyFile, KeepsAGoodSeedAndReplacesADamagedOne) {
 }
 
 TEST(DeviceKeyFile, NewKeysDifferAndAreReusedByTheNextClient) {
-  testing::TempDir one, two;
+  testsupport::TempDir one, two;
   base::Result<Client> a = Client::New(kServer, one.path(), "0.4.5");
   base::Result<Client> b = Client::New(kServer, two.path(), "0.4.5");
   base::Result<Client> again = Client::New(kServer, one.path(), "0.4.5");
@@ -162,7 +162,7 @@ TEST(StoredIdentity, IsUsedOnlyForThisServerAndKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir dir;
+    testsupport::TempDir dir;
     ASSERT_TRUE(platform::writeFile(dir.path("device.key"), kSeedHex, 0600));
     ASSERT_TRUE(platform::writeFile(dir.path("device.json"), c.content, 0600));
     base::Result<Client> client = Client::New(kServer, dir.path(), "0.4.5");
@@ -176,7 +176,7 @@ TEST(StoredIdentity, IsUsedOnlyForThisServerAndKey) {
 }
 
 TEST(StoredIdentity, IsIgnoredOnceADamagedKeyWasReplaced) {
-  testing::TempDir dir;
+  testsupport::TempDir dir;
   const std::string pub =
       DeviceKey::fromSeed(*DeviceKey::seedOfKeyFile(kSeedHex)).publicKeyBase64();
   ASSERT_TRUE(platform::writeFile(dir.path("device.key"), std::string(kSeedHex).substr(2), 0600));

@@ -7,7 +7,7 @@
 #include "base/json_parser.h"
 #include "base/json_writer.h"
 #include "rules/rule_store.h"
-#include "testing/temp_dir.h"
+#include "testsupport/temp_dir.h"
 #include "testsupport/test_console.h"
 #include "transport/client.h"
 #include "transport/http_error.h"
@@ -52,7 +52,7 @@ std::string lastLogEntry(const testsupport::TestConsole& console) {
 }
 
 // The client's requests, with a short time-out so that a trickled answer ends soon.
-HttpSend impatientSender(std::vector<platform::HttpRequest>* sent = nullptr) {
+platform::HttpSender impatientSender(std::vector<platform::HttpRequest>* sent = nullptr) {
   return [sent](const platform::HttpRequest& request) {
     if (sent != nullptr) sent->push_back(request);
     platform::HttpRequest shortened = request;
@@ -67,7 +67,7 @@ struct EnrolledClient {
     base::Status enrolled = client.Enroll(kToken, sampleFacts());
     if (!enrolled) throw std::runtime_error(enrolled.error().text());
   }
-  testing::TempDir dir;
+  testsupport::TempDir dir;
   std::vector<platform::HttpRequest> sent;
   Client client;
 };

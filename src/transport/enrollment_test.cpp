@@ -7,9 +7,9 @@
 
 #include "base/json_parser.h"
 #include "platform/file_io.h"
-#include "testing/temp_dir.h"
+#include "testsupport/fake_console.h"
+#include "testsupport/temp_dir.h"
 #include "transport/client.h"
-#include "transport/fake_console.h"
 
 namespace tarnview::transport {
 namespace {
@@ -19,8 +19,8 @@ using ::testing::HasSubstr;
 constexpr const char* kServer = "http://127.0.0.1:8080/tenant";
 
 struct EnrollFixture {
-  testing::TempDir dir;
-  FakeConsole console;
+  testsupport::TempDir dir;
+  testsupport::FakeConsole console;
   Client client = *Client::New(kServer, dir.path(), "0.4.5", console.sender());
 };
 
@@ -107,7 +107,7 @@ TEST(Enroll, RefusedAnswersNameTheStatusOrTheBody) {
     EnrollFixture f;
     // The platform client stops reading at the limit the request names.
     f.console.answer = {c.status, c.body, {}};
-    HttpSend capped = [&f](const platform::HttpRequest& request) {
+    platform::HttpSender capped = [&f](const platform::HttpRequest& request) {
       base::Result<platform::HttpResponse> response = f.console.sender()(request);
       response->body.resize(std::min(response->body.size(), request.bodyLimit));
       return response;
@@ -121,8 +121,9 @@ TEST(Enroll, RefusedAnswersNameTheStatusOrTheBody) {
 }
 
 TEST(Enroll, ExchangeFailureIsReturnedUnchanged) {
-  testing::TempDir dir;
-  HttpSend failing = [](const platform::HttpRequest&) -> base::Result<platform::HttpResponse> {
+  testsupport::TempDir dir;
+  platform::HttpSender failing =
+      [](const platform::HttpRequest&) -> base::Result<platform::HttpResponse> {
     return base::fail("Connection refused");
   };
   Client client = *Client::New(kServer, dir.path(), "0.4.5", failing);

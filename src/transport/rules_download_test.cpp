@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "testing/temp_dir.h"
+#include "testsupport/fake_console.h"
+#include "testsupport/temp_dir.h"
 #include "transport/client.h"
-#include "transport/fake_console.h"
 
 namespace tarnview::transport {
 namespace {
 
 TEST(FetchRules, ReturnsThePackAsSentWithItsSignatureAndVersion) {
-  testing::TempDir dir;
-  FakeConsole console;
+  testsupport::TempDir dir;
+  testsupport::FakeConsole console;
   const std::string pack = R"({"VERSION": "2026.1", "rules": []} )";
   console.answer = {200, pack, {{"x-rules-signature", "  c2ln  "}}};
   Client client =
@@ -46,8 +46,8 @@ TEST(FetchRules, RefusesWhatCannotBeUsed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir dir;
-    FakeConsole console;
+    testsupport::TempDir dir;
+    testsupport::FakeConsole console;
     console.answer = c.answer;
     Client client =
         *Client::New("https://console.example.com", dir.path(), "0.4.5", console.sender());

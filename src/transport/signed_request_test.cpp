@@ -6,9 +6,9 @@
 
 #include "base/json_parser.h"
 #include "base/json_writer.h"
-#include "testing/temp_dir.h"
+#include "testsupport/fake_console.h"
+#include "testsupport/temp_dir.h"
 #include "transport/client.h"
-#include "transport/fake_console.h"
 #include "transport/http_error.h"
 
 namespace tarnview::transport {
@@ -20,8 +20,8 @@ struct PostFixture {
   explicit PostFixture(const std::string& server = "https://console.example.com/agent") {
     client.identity = Identity{"dev_7", server, "", client.PublicKeyB64()};
   }
-  testing::TempDir dir;
-  FakeConsole console;
+  testsupport::TempDir dir;
+  testsupport::FakeConsole console;
   Client client =
       *Client::New("https://console.example.com/agent", dir.path(), "0.4.5", console.sender());
 };
@@ -49,8 +49,8 @@ TEST(SigningString, JoinsTheFourPartsWithoutAFinalLineFeed) {
 }
 
 TEST(Post, NotEnrolledSendsNothing) {
-  testing::TempDir dir;
-  FakeConsole console;
+  testsupport::TempDir dir;
+  testsupport::FakeConsole console;
   Client client =
       *Client::New("https://console.example.com", dir.path(), "0.4.5", console.sender());
   base::Result<base::json::Value> answer = client.Post("/v1/report", base::json::Value());

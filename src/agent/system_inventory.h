@@ -1,0 +1,26 @@
+#pragma once
+
+#include "rules/inventory_source.h"
+
+namespace tarnview::agent {
+
+// The machine's own collectors.
+class SystemInventory : public rules::InventorySource {
+ public:
+  std::vector<collectors::Process> processes() override;
+  std::vector<collectors::Listener> listeners() override;
+  collectors::MagicWalkResult walkMagic(const std::vector<collectors::MagicRule>& rules,
+                                        const std::vector<std::string>& homes,
+                                        const std::vector<std::string>& excludePaths,
+                                        std::chrono::nanoseconds budget) override;
+  collectors::ContainerImages containerImages(const std::vector<std::string>& homes) override;
+  std::vector<collectors::GPUProc> gpuProcesses() override;
+  std::vector<collectors::LoadedLib> loadedLibs(const std::vector<collectors::Process>& processes,
+                                                const std::vector<std::string>& processNames,
+                                                std::size_t maxProcesses) override;
+  std::vector<std::string> sitePackagesDirs(const std::vector<std::string>& homes) override;
+  std::vector<collectors::InstalledApp> installedApps(
+      const std::vector<std::string>& homes) override;
+};
+
+}  // namespace tarnview::agent

@@ -1,0 +1,72 @@
+#include "collectors/disk/dir_summary.h"
+
+#include <gtest/gtest.h>
+
+#include "testsupport/file_tree.h"
+
+namespace tarnview::collectors {
+namespace {
+
+using tarnview::testsupport::FileTree;
+using tarnview::testsupport::TempDir;
+
+TEST(DirSummary, StopsAtTheFileLimitDepthFirstInNameOrder) {
+  TempDir temp;
+  FileTree tree(temp);
+  // File sizes tell which files were counted: a/ holds 1..10 bytes, b/ 100..1000, c/ 10000.
+  for (int i = 1; i <= 10; ++i) {
+    tree.file("hub/a/" + std::to_string(i), std::string(static_cast<std::size_t>(i), 'x'));
+    tree.file("hub/b/" + std::to_string(i), std::string(static_cast<std::size_t>(i) * 100, 'x'));
+    tree.file("hub/c/" + std::to_string(i), std::string(10000, 'x'));
+  }
+  struct Case {
+    int64_t limit;
+    int64_t files;
+    int64_t bytes;
+  };
+  // Name order in b/ is 1, 10, 2, 3, 4: 100 + 1000 + 200 + 300 + 400.
+  const Case cases[] = {
+      {0, 0, 0}, {10, 10, 55}, {15, 15, 55 + 2000}, {20000, 30, 55 + 5500 + 100000}};
+  for (const Case& c : cases) {
+    const DirTotals totals = DirSummary(tree.path("hub"), "", c.limit);
+    EXPECT_EQ(totals.Files, c.files) << c.limit;
+    EXPECT_EQ(totals.Bytes, c.bytes) << c.limit;
+  }
+}
+
+TEST(DirSummary, PrefixFiltersOnlyTheFirstLevel) {
+  TempDir temp;
+  FileTree tree(temp);
+  tree.file("hub/version.txt", "1");
+  tree.file("hub/models--x/blob", "22");
+  tree.file("hub/models--x/sub/datasets--y/blob", "333");
+  tree.file("hub/datasets--x/blob", "4444");
+  tree.file("hub/Models--z/blob", "55555");
+  const DirTotals totals = DirSummary(tree.path("hub"), "models--", 20000);
+  EXPECT_EQ(totals.Files, 3);
+  EXPECT_EQ(totals.Bytes, 6);
+  EXPECT_EQ(DirSummary(tree.path("hub"), "", 20000).Files, 5);
+}
+
+TEST(DirSummary, LinksAreNeitherFollowedNorCounted) {
+  TempDir temp;
+  FileTree tree(temp);
+  tree.file("store/blob", "1234");
+  tree.file("outside/big", std::string(1000, 'x'));
+  if (!tree.link("store", "store/loop") || !tree.link("outside/big", "store/big")) {
+    GTEST_SKIP() << "this system refuses symbolic links";
+  }
+  const DirTotals totals = DirSummary(tree.path("store"), "", 20000);
+  EXPECT_EQ(totals.Files, 1);
+  EXPECT_EQ(totals.Bytes, 4);
+}
+
+TEST(DirSummary, MissingRootCountsNothing) {
+  TempDir temp;
+  const DirTotals totals = DirSummary(temp.path("missing"), "", 20000);
+  EXPECT_EQ(totals.Files, 0);
+  EXPECT_EQ(totals.Bytes, 0);
+}
+
+}  // namespace
+}  // namespace tarnview::collectors

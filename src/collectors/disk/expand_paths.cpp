@@ -1,0 +1,107 @@
+#include "collectors/disk/expand_paths.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/glob_match.h"
+#include "platform/directory.h"
+#include "platform/path.h"
+
+namespace tarnview::collectors {
+namespace {
+
+std::vector<std::string> candidatesOf(const std::string& pattern,
+                                      const std::vector<std::string>& homes,
+                                      platform::PathStyle style) {
+  std::vector<std::string> candidates;
+  if (pattern.starts_with('~')) {
+    for (const std::string& home : homes) candidates.push_back(home + pattern.substr(1));
+  } else {
+    candidates.push_back(pattern);
+  }
+  if (convertsSlashes(style)) {
+    for (std::string& candidate : candidates) {
+      std::replace(candidate.begin(), candidate.end(), '/', pathSeparator(style));
+    }
+  }
+  return candidates;
+}
+
+bool hasDrive(std::string_view path, platform::PathStyle style) {
+  return convertsSlashes(style) && path.size() >= 2 && path[1] == ':';
+}
+
+// The directory part of a glob, without its trailing separator unless that is all there is
+// after the drive ("\", "C:\"); an empty one is the current directory.
+std::string globDirectory(std::string_view dir, platform::PathStyle style) {
+  if (dir.empty()) return ".";
+  const std::string_view withoutDrive = hasDrive(dir, style) ? dir.substr(2) : dir;
+  if (withoutDrive.size() == 1) return std::string(dir);
+  if (withoutDrive.empty()) return std::string(dir) + ".";
+  return std::string(dir.substr(0, dir.size() - 1));
+}
+
+// Appends the names in `dir` that match `pattern`; a directory that cannot be listed adds none.
+void matchInDirectory(const std::string& dir, std::string_view pattern, platform::PathStyle style,
+                      std::vector<std::string>& out) {
+  auto listing = platform::listDirectory(dir);
+  if (!listing) return;
+  listing->sortByName();
+  for (const auto& entry : listing->entries()) {
+    const std::string_view name = listing->name(entry);
+    if (base::matchGlob(pattern, name, pathSeparator(style)) == base::GlobMatch::Matched) {
+      out.push_back(platform::joinPath(style, {dir, name}));
+    }
+  }
+}
+
+// `pattern` holds a wildcard. The file system resolves the elements before the first one
+// (ignoring letter case where it does); from there on names are matched against listings.
+std::vector<std::string> globLevels(const std::string& pattern, platform::PathStyle style) {
+  std::size_t split = pattern.size();
+  while (split > 0 && !platform::isPathSeparator(style, pattern[split - 1])) --split;
+  if (split == 0 && hasDrive(pattern, style)) split = 2;  // "C:*" lists the drive's directory
+  const std::string dir = globDirectory(std::string_view(pattern).substr(0, split), style);
+  const std::string_view file = std::string_view(pattern).substr(split);
+  // The directory part is shorter than the pattern, so this ends.
+  const std::vector<std::string> parents =
+      base::hasGlobWildcard(dir) ? globLevels(dir, style) : std::vector<std::string>{dir};
+  std::vector<std::string> matches;
+  for (const std::string& parent : parents) matchInDirectory(parent, file, style, matches);
+  return matches;
+}
+
+std::vector<std::string> glob(const std::string& pattern, platform::PathStyle style) {
+  // A malformed bracket anywhere spoils the whole pattern.
+  if (base::matchGlob(pattern, "", pathSeparator(style)) == base::GlobMatch::Malformed) return {};
+  return globLevels(pattern, style);
+}
+
+}  // namespace
+
+std::vector<std::string> ExpandPaths(const std::vector<std::string>& patterns,
+                                     const std::vector<std::string>& homes) {
+  return ExpandPaths(patterns, homes, platform::nativePathStyle());
+}
+
+std::vector<std::string> ExpandPaths(const std::vector<std::string>& patterns,
+                                     const std::vector<std::string>& homes,
+                                     platform::PathStyle style) {
+  std::vector<std::string> paths;
+  std::unordered_set<std::string> seen;
+  const auto keep = [&](std::string path) {
+    if (seen.insert(path).second) paths.push_back(std::move(path));
+  };
+  for (const std::string& pattern : patterns) {
+    for (std::string& candidate : candidatesOf(pattern, homes, style)) {
+      if (!base::hasGlobWildcard(candidate)) {
+        keep(std::move(candidate));
+        continue;
+      }
+      for (std::string& match : glob(candidate, style)) keep(std::move(match));
+    }
+  }
+  return paths;
+}
+
+}  // namespace tarnview::collectors

@@ -1,0 +1,25 @@
+#include "collectors/disk/model_config.h"
+
+#include <string_view>
+
+#include "platform/file_io.h"
+
+namespace tarnview::collectors {
+namespace {
+
+constexpr int64_t kMinConfigSize = 20;
+constexpr int64_t kMaxConfigSize = 64 * 1024;
+
+}  // namespace
+
+bool isModelConfig(const std::string& path, int64_t size) {
+  if (size < kMinConfigSize || size > kMaxConfigSize) return false;
+  // Never more than the limit, even when the file grew since its size was taken.
+  const auto text = platform::readFilePrefix(path, kMaxConfigSize);
+  if (!text) return false;
+  const auto has = [&](std::string_view key) { return text->find(key) != std::string::npos; };
+  return has("\"model_type\"") &&
+         (has("\"architectures\"") || has("\"hidden_size\"") || has("\"num_hidden_layers\""));
+}
+
+}  // namespace tarnview::collectors

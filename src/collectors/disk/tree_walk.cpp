@@ -1,0 +1,72 @@
+#include "collectors/disk/tree_walk.h"
+
+#include <vector>
+
+#include "platform/path.h"
+
+namespace tarnview::collectors {
+namespace {
+
+struct Frame {
+  platform::DirectoryListing listing;
+  std::size_t next = 0;
+  std::size_t pathLength = 0;  // of the directory's own path
+  int depth = 0;
+};
+
+void pushListing(std::vector<Frame>& stack, const std::string& path, int depth) {
+  auto listing = platform::listDirectory(path);
+  if (!listing) return;
+  listing->sortByName();
+  stack.push_back(Frame{std::move(*listing), 0, path.size(), depth});
+}
+
+}  // namespace
+
+const platform::FileInfo* TreeEntry::info() {
+  if (!detailed_ && !unreadable_) {
+    auto read = platform::statNoFollow(path_);
+    if (read) {
+      info_ = *read;
+      detailed_ = true;
+    } else {
+      unreadable_ = true;
+    }
+  }
+  return detailed_ ? &info_ : nullptr;
+}
+
+void walkTree(const std::string& root, const platform::FileInfo& rootInfo,
+              platform::PathStyle style, const TreeVisitor& visit) {
+  std::string path = root;
+  TreeEntry rootEntry(path, 0, 0, 0, rootInfo, true);
+  if (visit(rootEntry) != WalkStep::Continue) return;
+  if (rootInfo.kind != platform::FileKind::Directory) return;
+  std::vector<Frame> stack;
+  pushListing(stack, path, 0);
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    const auto& entries = frame.listing.entries();
+    if (frame.next == entries.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const platform::DirectoryListing::Entry& entry = entries[frame.next++];
+    const int depth = frame.depth + 1;
+    path.resize(frame.pathLength);
+    const std::size_t directoryLength = path.size();
+    if (!path.empty() && !platform::isPathSeparator(style, path.back()))
+      path += pathSeparator(style);
+    const std::size_t nameOffset = path.size();
+    path += frame.listing.name(entry);
+    TreeEntry visited(path, directoryLength, nameOffset, depth, entry.info, entry.detailed);
+    const WalkStep step = visit(visited);
+    if (step == WalkStep::Stop) return;
+    // `frame` may move once another listing is pushed; nothing of it is used after this.
+    if (step == WalkStep::Continue && visited.kind() == platform::FileKind::Directory) {
+      pushListing(stack, path, depth);
+    }
+  }
+}
+
+}  // namespace tarnview::collectors

@@ -1,9 +1,0 @@
-#include "collectors/placeholder.h"
-
-namespace tarnview::collectors {
-
-bool IsPlaceholder(const platform::FileInfo& info) {
-  return (info.attributes & (kFileAttributeOffline | kFileAttributeRecallOnDataAccess)) != 0;
-}
-
-}  // namespace tarnview::collectors

@@ -1,0 +1,37 @@
+#include "collectors/process/module_lines.h"
+
+#include <set>
+
+#include "base/decimal.h"
+#include "base/split.h"
+#include "base/unicode.h"
+
+namespace tarnview::collectors {
+
+std::string moduleListScript(const std::vector<int64_t>& pids) {
+  std::string script = "Get-Process -Id ";
+  for (std::size_t i = 0; i < pids.size(); ++i) {
+    if (i > 0) script += ",";
+    script += std::to_string(pids[i]);
+  }
+  script +=
+      " -ErrorAction SilentlyContinue | ForEach-Object { $p=$_; try { $_.Modules | "
+      "ForEach-Object { \"$($p.Id)|$($_.FileName)\" } } catch {} }";
+  return script;
+}
+
+ModulePaths parseModuleLines(std::string_view output) {
+  ModulePaths modules;
+  std::set<std::string_view> used;
+  for (std::string_view raw : base::splitAt(output, '\n')) {
+    const std::string_view line = base::unicode::trimSpace(raw);
+    const std::size_t bar = line.find('|');
+    if (bar == std::string_view::npos || bar == 0 || bar + 1 == line.size()) continue;
+    const std::optional<int64_t> pid = base::parseDecimal(line.substr(0, bar));
+    if (!pid || !used.insert(line).second) continue;
+    modules[*pid].emplace_back(line.substr(bar + 1));
+  }
+  return modules;
+}
+
+}  // namespace tarnview::collectors

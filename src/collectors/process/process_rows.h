@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collectors/process/process.h"
+
+namespace tarnview::collectors {
+
+// The processes in the JSON that the Win32_Process query prints: an array of rows, or one
+// row alone when there is a single process. Anything else gives an empty list.
+std::vector<Process> processesFromQueryOutput(std::string_view output);
+
+// The short name of a process: the executable path's last element, or the reported name when
+// the path is withheld, without a trailing ".exe" and then without a trailing ".EXE".
+std::string shortProcessName(std::string_view executablePath, std::string_view name);
+
+}  // namespace tarnview::collectors

@@ -1,0 +1,57 @@
+#include <map>
+#include <optional>
+
+#include "collectors/process/proc_files_linux.h"
+#include "collectors/process/proc_listing_linux.h"
+#include "collectors/process/processes.h"
+#include "platform/user_names_linux.h"
+
+namespace tarnview::collectors {
+namespace {
+
+// Account names by user id, looked up once per collection.
+class UserNames {
+ public:
+  std::string nameOf(uint32_t uid) {
+    auto [entry, inserted] = names_.try_emplace(uid);
+    if (inserted) entry->second = platform::userNameOf(uid).value_or(std::to_string(uid));
+    return entry->second;
+  }
+
+ private:
+  std::map<uint32_t, std::string> names_;
+};
+
+// One process, as much of it as can still be read; nullopt once it has exited.
+std::optional<Process> readProcess(int64_t pid, UserNames& users) {
+  const std::string dir = procDirectory(pid);
+  const std::optional<ProcStat> stat = parseProcStat(procFileText(dir + "/stat"));
+  if (!stat) return std::nullopt;
+
+  Process process;
+  process.PID = pid;
+  process.PPID = stat->ppid;
+  process.Exe = procExecutable(pid);
+  const std::string cmdline = procFileText(dir + "/cmdline");
+  process.Args = commandLineText(cmdline);
+  process.Name = linuxProcessName(process.Exe, stat->comm, cmdline);
+  if (const std::optional<uint32_t> uid = effectiveUid(procFileText(dir + "/status"))) {
+    process.User = users.nameOf(*uid);
+  }
+  return process;
+}
+
+}  // namespace
+
+std::vector<Process> CollectProcesses() {
+  std::vector<Process> processes;
+  UserNames users;
+  for (const int64_t pid : listProcessIds()) {
+    if (std::optional<Process> process = readProcess(pid, users)) {
+      processes.push_back(std::move(*process));
+    }
+  }
+  return processes;
+}
+
+}  // namespace tarnview::collectors

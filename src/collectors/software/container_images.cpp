@@ -1,0 +1,44 @@
+#include "collectors/software/container_images.h"
+
+#include <algorithm>
+
+#include "base/split.h"
+#include "base/unicode.h"
+#include "collectors/software/tool_paths.h"
+#include "platform/command_runner.h"
+
+namespace tarnview::collectors {
+namespace {
+
+// A failed run adds nothing, whatever it printed before failing.
+void addOutputOf(const platform::CommandResult& result, std::vector<std::string>& list) {
+  if (!result.error) addNewLines(result.output, list);
+}
+
+}  // namespace
+
+void addNewLines(std::string_view output, std::vector<std::string>& list) {
+  for (std::string_view raw : base::splitAt(output, '\n')) {
+    const std::string_view line = base::unicode::trimSpace(raw);
+    if (line.empty() || std::find(list.begin(), list.end(), line) != list.end()) continue;
+    list.emplace_back(line);
+  }
+}
+
+ContainerImages containerImagesFrom(const std::string& client,
+                                    std::chrono::milliseconds timeLimit) {
+  const platform::Deadline deadline = std::chrono::steady_clock::now() + timeLimit;
+  ContainerImages found;
+  addOutputOf(platform::run(deadline, client, {"images", "--format", "{{.Repository}}:{{.Tag}}"}),
+              found.images);
+  addOutputOf(platform::run(deadline, client, {"ps", "--format", "{{.Image}}"}), found.running);
+  return found;
+}
+
+ContainerImages DockerImages(const std::vector<std::string>&) {
+  const std::optional<std::string> client = firstExisting(containerClientPaths());
+  if (!client) return {};
+  return containerImagesFrom(*client);
+}
+
+}  // namespace tarnview::collectors

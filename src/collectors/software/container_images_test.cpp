@@ -1,0 +1,21 @@
+#include "collectors/software/container_images.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnview::collectors {
+namespace {
+
+TEST(AddNewLines, TrimsAndSkipsEmptyAndRepeatedLines) {
+  std::vector<std::string> list{"ollama/ollama:latest"};
+  addNewLines(
+      "  vllm/vllm-openai:v0.6.0 \r\n<none>:<none>\r\n\r\nollama/ollama:latest\n"
+      "vllm/vllm-openai:v0.6.0\n<none>:<none>\n   \nai/smollm2:latest",
+      list);
+  EXPECT_EQ(list, (std::vector<std::string>{"ollama/ollama:latest", "vllm/vllm-openai:v0.6.0",
+                                            "<none>:<none>", "ai/smollm2:latest"}));
+  addNewLines("", list);
+  EXPECT_EQ(list.size(), 4u);
+}
+
+}  // namespace
+}  // namespace tarnview::collectors

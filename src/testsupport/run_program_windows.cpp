@@ -1,0 +1,68 @@
+#include <windows.h>
+
+#include <thread>
+
+#include "platform/unique_handle_windows.h"
+#include "platform/utf16_windows.h"
+#include "platform/win32_error_windows.h"
+#include "platform/windows_command_line.h"
+#include "testsupport/run_program.h"
+
+namespace tarnview::testsupport {
+namespace {
+
+// A pipe whose write end the child inherits.
+bool makePipe(platform::UniqueHandle& read, platform::UniqueHandle& write) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreatePipe(read.receive(), write.receive(), &inherit, 0) &&
+         SetHandleInformation(read.get(), HANDLE_FLAG_INHERIT, 0);
+}
+
+void readAll(HANDLE pipe, std::string& sink) {
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) sink.append(buffer, n);
+}
+
+base::Error lastError(const std::string& what) {
+  return platform::win32Error(what, GetLastError());
+}
+
+}  // namespace
+
+base::Result<ProgramRun> runProgram(const std::string& path, const std::vector<std::string>& args) {
+  platform::UniqueHandle outRead, outWrite, errRead, errWrite;
+  if (!makePipe(outRead, outWrite) || !makePipe(errRead, errWrite)) {
+    return base::fail(lastError("create pipe"));
+  }
+  std::wstring line = platform::toUtf16(platform::windowsCommandLine(path, args));
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = outWrite.get();
+  startup.hStdError = errWrite.get();
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &info)) {
+    return base::fail(lastError("start " + path));
+  }
+  const platform::UniqueHandle process(info.hProcess);
+  const platform::UniqueHandle thread(info.hThread);
+  outWrite.reset();
+  errWrite.reset();
+
+  ProgramRun run{-1, "", ""};
+  std::thread outReader(readAll, outRead.get(), std::ref(run.out));
+  readAll(errRead.get(), run.err);
+  outReader.join();
+  WaitForSingleObject(process.get(), INFINITE);
+  DWORD code = 0;
+  if (!GetExitCodeProcess(process.get(), &code))
+    return base::fail(lastError("exit code of " + path));
+  run.exitCode = static_cast<int>(code);
+  return run;
+}
+
+}  // namespace tarnview::testsupport
