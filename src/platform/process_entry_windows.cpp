@@ -7,7 +7,6 @@
 #include <io.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "platform/local_memory_windows.h"
 #include "platform/process_entry.h"
@@ -17,13 +16,14 @@ namespace tarnview::platform {
 
 std::vector<std::string> commandArguments(int argc, char** argv) {
   int count = 0;
-  const UniqueLocalMemory<LPWSTR> wide(CommandLineToArgvW(GetCommandLineW(), &count));
-  if (!wide) {
+  const LocalMemory block(CommandLineToArgvW(GetCommandLineW(), &count));
+  const auto* wide = static_cast<const LPWSTR*>(block.get());
+  if (wide == nullptr) {
     if (argc < 1) return {};
     return {argv + 1, argv + argc};
   }
   std::vector<std::string> args;
-  for (int i = 1; i < count; ++i) args.push_back(toUtf8(wide.get()[i]));
+  for (int i = 1; i < count; ++i) args.push_back(toUtf8(wide[i]));
   return args;
 }
 

@@ -11,12 +11,14 @@ namespace tarnview::platform {
 
 std::string messageText(unsigned long code, void* module) {
   const DWORD source = module == nullptr ? FORMAT_MESSAGE_FROM_SYSTEM : FORMAT_MESSAGE_FROM_HMODULE;
-  wchar_t* raw = nullptr;
+  LocalMemory buffer;
+  // With ALLOCATE_BUFFER the call takes where to put the text's address in place of a buffer.
   const DWORD length =
       FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | source | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     module, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
-  const UniqueLocalMemory<wchar_t> buffer(raw);
-  std::string text = length == 0 ? std::string() : toUtf8(std::wstring_view(buffer.get(), length));
+                     module, code, 0, reinterpret_cast<wchar_t*>(buffer.receive()), 0, nullptr);
+  std::string text =
+      length == 0 ? std::string()
+                  : toUtf8(std::wstring_view(static_cast<const wchar_t*>(buffer.get()), length));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();
   }
