@@ -4,7 +4,9 @@
 
 #include "agent/enroll_command.h"
 #include "agent/install_command.h"
+#include "agent/run_command.h"
 #include "agent/scan_command.h"
+#include "agent/status_command.h"
 #include "agent/unbuilt_command.h"
 #include "agent/version.h"
 
@@ -14,14 +16,6 @@ namespace {
 int cmdVersion(std::span<const std::string>, const CommandStreams& streams) {
   streams.out << agentVersion << '\n';
   return 0;
-}
-
-int runDaemon(std::span<const std::string>, const CommandStreams& streams) {
-  return reportUnbuilt("run", streams.err);
-}
-
-int cmdStatus(std::span<const std::string>, const CommandStreams& streams) {
-  return reportUnbuilt("status", streams.err);
 }
 
 int runSetup(std::span<const std::string>, const CommandStreams& streams) {
@@ -39,7 +33,7 @@ int runWithoutCommand(const CommandStreams& streams) {
 
 const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = {
-      {{"run"}, runDaemon},      {{"scan"}, scanCommand},
+      {{"run"}, runDaemonInConsole},{{"scan"}, scanCommand},
       {{"install"}, cmdInstall}, {{"uninstall"}, cmdUninstall},
       {{"enroll"}, cmdEnroll},   {{"status"}, cmdStatus},
       {{"setup"}, runSetup},     {{"version", "--version", "-v"}, cmdVersion},
