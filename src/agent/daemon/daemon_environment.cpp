@@ -5,6 +5,7 @@
 #include "config/state_dirs.h"
 #include "config/token_handoff.h"
 #include "platform/process_logger.h"
+#include "platform/state_dir_security.h"
 
 namespace tarnview::agent {
 namespace {
@@ -26,7 +27,7 @@ DaemonEnvironment machineDaemonEnvironment() {
       .clock = clock,
       .scanner = scanner,
       .defaultStateDir = [] { return config::defaultStateDir(); },
-      .stateDirUsable = {},
+      .stateDirUsable = platform::stateDirUsable,
       .loadConfig = [] { return config::Load(); },
       .setupLogging = setupLogging,
       .connect = connectToConsole,

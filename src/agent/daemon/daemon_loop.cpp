@@ -64,8 +64,7 @@ class DaemonLoop {
 
 base::Status DaemonLoop::start() {
   // Asked before anything is written, acted on only once the start line is in the log.
-  const base::Status stateDirUsable =
-      env_.stateDirUsable ? env_.stateDirUsable(env_.defaultStateDir()) : base::Status{};
+  const base::Status stateDirUsable = env_.stateDirUsable(env_.defaultStateDir());
   config::LoadResult loaded = env_.loadConfig();
   config_ = std::move(loaded.config);
   env_.setupLogging(config_);
