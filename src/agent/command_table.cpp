@@ -4,7 +4,9 @@
 
 #include "agent/enroll_command.h"
 #include "agent/install_command.h"
+#include "agent/run_command.h"
 #include "agent/scan_command.h"
+#include "agent/status_command.h"
 #include "agent/unbuilt_command.h"
 #include "agent/version.h"
 
@@ -16,20 +18,10 @@ int cmdVersion(std::span<const std::string>, const CommandStreams& streams) {
   return 0;
 }
 
-int cmdRun(std::span<const std::string>, const CommandStreams& streams) {
-  return reportUnbuilt("run", streams.err);
-}
-
-int cmdStatus(std::span<const std::string>, const CommandStreams& streams) {
-  return reportUnbuilt("status", streams.err);
-}
-
 int runSetup(std::span<const std::string>, const CommandStreams& streams) {
   return reportUnbuilt("setup", streams.err);
 }
 
-// Without a command word the executable may be a downloaded setup that installs itself; until
-// that exists, a start without arguments is a usage error.
 // The scan options decide what cmdScan is asked to do.
 int scanWithOptions(std::span<const std::string> args, const CommandStreams& streams) {
   const std::expected<ScanOptions, int> options = parseScanOptions(args, streams.err);
@@ -38,6 +30,8 @@ int scanWithOptions(std::span<const std::string> args, const CommandStreams& str
   return 0;
 }
 
+// Without a command word the executable may be a downloaded setup that installs itself; until
+// that exists, a start without arguments is a usage error.
 int runWithoutCommand(const CommandStreams& streams) {
   writeUsage(streams.err);
   return 2;

@@ -47,8 +47,6 @@ TEST(CommandTable, DispatchesOnTheFirstArgumentExactly) {
       {{"-version"}, 2, "", usage},
       {{""}, 2, "", usage},
       {{"--full", "scan"}, 2, "", usage},
-      {{"run", "--x"}, 1, "", "tarnview: run is not available in this build yet\n"},
-      {{"status"}, 1, "", "tarnview: status is not available in this build yet\n"},
       {{"setup"}, 1, "", "tarnview: setup is not available in this build yet\n"},
   };
   for (const CommandLineCase& c : cases) expectRun(c);

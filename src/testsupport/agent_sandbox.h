@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,6 +17,25 @@
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::testsupport {
+
+// An agent process that runs on until stopped (Linux). Killed if still running when the
+// object goes.
+class BackgroundRun {
+ public:
+  explicit BackgroundRun(int pid) : pid_(pid) {}
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+  ~BackgroundRun();
+
+  // False once the process has ended.
+  bool running();
+  // Sends the signal, then waits up to `timeout` for the process to end; its exit code.
+  base::Result<int> stop(int signal, std::chrono::seconds timeout);
+
+ private:
+  int pid_;
+  std::optional<int> exitCode_;
+};
 
 // Runs the built executable on a machine of the test's own making, so that nothing the real
 // machine holds is read or changed: its state directory and machine policy are directories of
@@ -52,6 +74,10 @@ class AgentSandbox {
 
   // Runs TARNVIEW_EXE with args; fails when the executable or the sandbox is not available.
   base::Result<ProgramRun> run(const std::vector<std::string>& args) const;
+  // Starts TARNVIEW_EXE with args and returns while it runs (Linux only); its standard output
+  // and error go to the file `output`.
+  base::Result<std::unique_ptr<BackgroundRun>> start(const std::vector<std::string>& args,
+                                                     const std::string& output) const;
 
  private:
   static void writeOrThrow(const std::string& path, const std::string& text) {
@@ -59,6 +85,9 @@ class AgentSandbox {
       throw std::runtime_error(written.error().text());
     }
   }
+
+  // The sandboxed command line that runs TARNVIEW_EXE with args.
+  base::Result<std::vector<std::string>> command(const std::vector<std::string>& args) const;
 
   testsupport::TempDir dir_;
   std::vector<std::pair<std::string, std::string>> binds_;

@@ -1,0 +1,41 @@
+#include "agent/daemon/daemon_environment.h"
+
+#include "agent/logging_setup.h"
+#include "agent/version.h"
+#include "config/state_dirs.h"
+#include "config/token_handoff.h"
+#include "platform/process_logger.h"
+#include "platform/state_dir_security.h"
+
+namespace tarnview::agent {
+namespace {
+
+base::Result<std::unique_ptr<ConsoleLink>> connectToConsole(const config::Config& config) {
+  base::Result<transport::Client> client = transport::Client::NewWithProxy(
+      config.ServerURL, config.StateDir, std::string(agentVersion), config.ProxyURL);
+  if (!client) return std::unexpected(client.error());
+  return std::make_unique<ClientConsoleLink>(std::move(*client));
+}
+
+}  // namespace
+
+DaemonEnvironment machineDaemonEnvironment() {
+  static SteadyDaemonClock clock;
+  static SystemScanner scanner;
+  return DaemonEnvironment{
+      .log = platform::processLogger(),
+      .clock = clock,
+      .scanner = scanner,
+      .defaultStateDir = [] { return config::defaultStateDir(); },
+      .stateDirUsable = platform::stateDirUsable,
+      .loadConfig = [] { return config::Load(); },
+      .setupLogging = setupLogging,
+      .connect = connectToConsole,
+      .stashPolicyToken = config::StashPolicyToken,
+      .clearEnrollmentToken = config::ClearEnrollmentToken,
+      .packs = {},
+      .writeStatus = writeStatus,
+  };
+}
+
+}  // namespace tarnview::agent

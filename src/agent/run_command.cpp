@@ -1,0 +1,16 @@
+#include "agent/run_command.h"
+
+#include "agent/daemon/daemon_loop.h"
+#include "base/one_shot_event.h"
+#include "platform/stop_notifications.h"
+
+namespace tarnview::agent {
+
+int cmdRun(std::span<const std::string>, const CommandStreams&) {
+  base::OneShotEvent stop;
+  const platform::StopNotifications notifications(stop);
+  runDaemonLoop(stop);
+  return 0;
+}
+
+}  // namespace tarnview::agent

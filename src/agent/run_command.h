@@ -1,0 +1,13 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "agent/command_streams.h"
+
+namespace tarnview::agent {
+
+// The daemon in a console: runs until interrupted or told to terminate, then exits 0.
+int cmdRun(std::span<const std::string> args, const CommandStreams& streams);
+
+}  // namespace tarnview::agent

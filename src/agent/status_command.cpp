@@ -1,0 +1,48 @@
+#include "agent/status_command.h"
+
+#include "agent/status_file.h"
+#include "agent/version.h"
+#include "config/load.h"
+#include "platform/file_io.h"
+#include "platform/path.h"
+#include "platform/process_logger.h"
+
+namespace tarnview::agent {
+namespace {
+
+// This build does not query the service manager, so it cannot tell whether the service is
+// installed or running.
+constexpr std::string_view kServiceStateUnknown = "unknown";
+
+std::string line(std::string_view label, std::string_view value) {
+  constexpr std::size_t kValueColumn = 16;
+  std::string text(label);
+  text.resize(kValueColumn, ' ');
+  return text.append(value) + '\n';
+}
+
+}  // namespace
+
+std::string statusReport(const config::Config& config, std::string_view serviceState,
+                         const std::string& statusFile) {
+  std::string text = line("version:", agentVersion) + line("state dir:", config.StateDir) +
+                     line("config source:", config.Source) + line("server:", config.ServerURL) +
+                     line("group:", config.Group) +
+                     line("token set:", config.EnrollmentToken.empty() ? "false" : "true") +
+                     line("service:", serviceState);
+  base::Result<std::string> status = platform::readFile(statusFile);
+  if (!status) return text + line("status.json:", "(none yet; daemon has not completed a cycle)");
+  return text + "status.json:\n" + *status + '\n';
+}
+
+int cmdStatus(std::span<const std::string>, const CommandStreams& streams) {
+  const config::LoadResult loaded = config::Load();
+  if (loaded.error) platform::processLogger().fatal("config: " + loaded.error->text());
+  const config::Config& cfg = loaded.config;
+  streams.out << statusReport(cfg, kServiceStateUnknown,
+                              platform::joinPath(cfg.StateDir, kStatusFileName))
+              << std::flush;
+  return 0;
+}
+
+}  // namespace tarnview::agent
