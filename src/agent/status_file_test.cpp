@@ -56,8 +56,9 @@ TEST(StatusFile, WriteReplacesTheFileAndStampsTheTimeInUtc) {
   base::Result<std::string> written = platform::readFile(dir.path("status.json"));
   ASSERT_TRUE(written);
   EXPECT_THAT(*written, ::testing::StartsWith("{\n  \"version\": \"0.4.5\","));
-  EXPECT_THAT(*written,
-              ::testing::MatchesRegex(".*\"updated_at\": \"20[0-9][0-9]-[-0-9T:.]+Z\"\n\\}"));
+  // GoogleTest's regular expressions on Windows have no brackets; plain text checks instead.
+  EXPECT_THAT(*written, ::testing::HasSubstr("\"updated_at\": \"20"));
+  EXPECT_THAT(*written, ::testing::EndsWith("Z\"\n}"));
 }
 
 TEST(StatusFile, UnwritableDirectoryIsIgnored) {
