@@ -27,15 +27,18 @@ fi
 # libsodium for the Windows target: Debian's source package, cross-built once and cached.
 if [ ! -f "$sodium_prefix/lib/libsodium.a" ]; then
   src_list=/etc/apt/sources.list.d/tarnview-deb-src.sources
+  work_sources=$(mktemp)  
   if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    . /etc/os-release
-    as_root tee "$src_list" >/dev/null <<SRC
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: ${VERSION_CODENAME}
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+    # The machine's own binary sources, as source entries: same mirror, suites and keys.
+    {
+      for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] && sed 's/^Types:.*\bdeb\b.*/Types: deb-src/' "$f" && echo
+      done
+      { grep -hs '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list || true; } |
+        sed 's/^deb /deb-src /'
+    } > "$work_sources"
+    as_root cp "$work_sources" "$src_list"
+    rm -f "$work_sources"
     as_root apt-get update -q
   fi
   work=$(mktemp -d)
