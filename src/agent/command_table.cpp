@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "agent/enroll_command.h"
-#include "agent/install_command.h"
+#include "agent/install/install_command.h"
 #include "agent/run_command.h"
 #include "agent/scan_command.h"
 #include "agent/status_command.h"

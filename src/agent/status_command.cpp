@@ -1,5 +1,6 @@
 #include "agent/status_command.h"
 
+#include "agent/install/service_installer.h"
 #include "agent/status_file.h"
 #include "agent/version.h"
 #include "config/load.h"
@@ -9,10 +10,6 @@
 
 namespace tarnview::agent {
 namespace {
-
-// This build does not query the service manager, so it cannot tell whether the service is
-// installed or running.
-constexpr std::string_view kServiceStateUnknown = "unknown";
 
 std::string line(std::string_view label, std::string_view value) {
   constexpr std::size_t kValueColumn = 16;
@@ -39,7 +36,7 @@ int cmdStatus(std::span<const std::string>, const CommandStreams& streams) {
   const config::LoadResult loaded = config::Load();
   if (loaded.error) platform::processLogger().fatal("config: " + loaded.error->text());
   const config::Config& cfg = loaded.config;
-  streams.out << statusReport(cfg, kServiceStateUnknown,
+  streams.out << statusReport(cfg, serviceStatus(),
                               platform::joinPath(cfg.StateDir, kStatusFileName))
               << std::flush;
   return 0;

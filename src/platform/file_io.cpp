@@ -52,4 +52,10 @@ base::Status writeFileAtomic(const std::string& path, std::string_view bytes,
   return status;
 }
 
+base::Status copyFile(const std::string& source, const std::string& destination) {
+  base::Result<std::string> bytes = readFile(source);
+  if (!bytes) return base::fail(bytes.error());
+  return writeFile(destination, *bytes, 0755);
+}
+
 }  // namespace tarnview::platform

@@ -25,4 +25,8 @@ base::Status writeFileDurable(const std::string& path, std::string_view bytes,
 // file is left as it was.
 base::Status writeFileAtomic(const std::string& path, std::string_view bytes, unsigned permissions);
 
+// Creates or empties `destination` with mode 0755 and copies every byte of `source` into it. A
+// destination left half-written by a failure is not removed.
+base::Status copyFile(const std::string& source, const std::string& destination);
+
 }  // namespace tarnview::platform

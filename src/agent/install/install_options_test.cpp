@@ -1,4 +1,4 @@
-#include "agent/install_command.h"
+#include "agent/install/install_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
-#include "agent/install_command.h"
+#include "agent/install/install_options.h"
 
-#include "agent/unbuilt_command.h"
 #include "base/option_parser.h"
 #include "config/default_server.h"
 
@@ -28,18 +27,6 @@ std::expected<uninstallOpts, int> parseUninstallOpts(std::span<const std::string
   base::ParseResult parsed = set.parse(args, err);
   if (parsed.outcome != base::ParseOutcome::ok) return std::unexpected(parsed.exitCode());
   return options;
-}
-
-int cmdInstall(std::span<const std::string> args, const CommandStreams& streams) {
-  std::expected<installOpts, int> options = parseInstallOpts(args, streams.err);
-  if (!options) return options.error();
-  return reportUnbuilt("install", streams.err);
-}
-
-int cmdUninstall(std::span<const std::string> args, const CommandStreams& streams) {
-  std::expected<uninstallOpts, int> options = parseUninstallOpts(args, streams.err);
-  if (!options) return options.error();
-  return reportUnbuilt("uninstall", streams.err);
 }
 
 }  // namespace tarnview::agent

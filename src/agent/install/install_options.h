@@ -5,8 +5,6 @@
 #include <span>
 #include <string>
 
-#include "agent/command_streams.h"
-
 namespace tarnview::agent {
 
 struct installOpts {
@@ -26,8 +24,5 @@ std::expected<installOpts, int> parseInstallOpts(std::span<const std::string> ar
                                                  std::ostream& err);
 std::expected<uninstallOpts, int> parseUninstallOpts(std::span<const std::string> args,
                                                      std::ostream& err);
-
-int cmdInstall(std::span<const std::string> args, const CommandStreams& streams);
-int cmdUninstall(std::span<const std::string> args, const CommandStreams& streams);
 
 }  // namespace tarnview::agent

@@ -1,0 +1,72 @@
+#include "agent/install/install_command.h"
+
+#include "agent/install/service_installer.h"
+#include "agent/redact.h"
+#include "config/config_file.h"
+#include "config/default_server.h"
+#include "config/state_dirs.h"
+#include "platform/elevation.h"
+#include "platform/path.h"
+#include "platform/process_logger.h"
+#include "platform/state_dir_security.h"
+
+namespace tarnview::agent {
+namespace {
+
+bool carriesConfiguration(const installOpts& options) {
+  return !options.Token.empty() || !options.Server.empty() || !options.Group.empty();
+}
+
+config::Config installedConfiguration(const installOpts& options) {
+  config::Config cfg;
+  cfg.ServerURL = options.Server.empty() ? std::string(config::defaultServerURL) : options.Server;
+  cfg.EnrollmentToken = options.Token;
+  cfg.Group = options.Group.empty() ? "default" : options.Group;
+  return cfg;
+}
+
+}  // namespace
+
+base::Status doInstall(const installOpts& options, std::ostream& out) {
+  if (!platform::IsRoot()) return base::fail("install must run as root / an elevated administrator");
+  const std::string stateDir = config::programDataDir();
+  if (base::Status secured = platform::secureStateDir(stateDir); !secured) {
+    return base::fail(base::Error::wrap("secure state dir", secured.error()));
+  }
+  if (carriesConfiguration(options)) {
+    const std::string path = platform::joinPath(stateDir, "config.json");
+    if (base::Status written = config::WriteConfigFile(path, installedConfiguration(options));
+        !written) {
+      return base::fail(base::Error::wrap("write config", written.error()));
+    }
+    out << "wrote " << path << '\n';
+  }
+  if (base::Status installed = platformInstall(options); !installed) {
+    return base::fail(base::Error::wrap("install", installed.error()));
+  }
+  out << "Tarn View agent installed" << (options.NoStart ? " (not started)" : " and started")
+      << '\n'
+      << std::flush;
+  return {};
+}
+
+int cmdInstall(std::span<const std::string> args, const CommandStreams& streams) {
+  const std::expected<installOpts, int> options = parseInstallOpts(args, streams.err);
+  if (!options) return options.error();
+  if (base::Status installed = doInstall(*options, streams.out); !installed) {
+    platform::processLogger().fatal(redactErr(installed.error()).text());
+  }
+  return 0;
+}
+
+int cmdUninstall(std::span<const std::string> args, const CommandStreams& streams) {
+  const std::expected<uninstallOpts, int> options = parseUninstallOpts(args, streams.err);
+  if (!options) return options.error();
+  if (base::Status removed = platformUninstall(options->Purge); !removed) {
+    platform::processLogger().fatal("uninstall: " + redactErr(removed.error()).text());
+  }
+  streams.out << "Tarn View agent removed\n" << std::flush;
+  return 0;
+}
+
+}  // namespace tarnview::agent
