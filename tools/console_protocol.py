@@ -22,7 +22,7 @@ SIGNED_HEADERS = ("X-Device-Id", "X-Timestamp", "X-Signature")
 ENDPOINTS = ("enroll", "report", "rules")
 # Modes that make sense for every endpoint, and those that belong to one.
 GENERIC_MODES = ("normal", "unauthorized", "revoked", "forbidden", "rate-limited", "server-error",
-                 "redirect", "html", "trickle", "oversized", "not-json", "wrong-shape")
+                 "redirect", "html", "trickle", "hang", "oversized", "not-json", "wrong-shape")
 ENDPOINT_MODES = {"long-device-id": "enroll", "dotted-device-id": "enroll",
                   "unsigned": "rules", "bad-signature": "rules"}
 
@@ -40,6 +40,7 @@ class Answer:
     content_type: str = "application/json"
     headers: dict = field(default_factory=dict)
     trickle: bool = False
+    hang: bool = False
 
 
 def json_answer(status, value):
@@ -143,7 +144,7 @@ def parse_mode_option(option):
 
 def refusal_answer(mode, endpoint, retry_after_seconds, redirect_location):
     """The answer that replaces the normal one in this mode, or None to answer normally
-    ("normal", "trickle", and the rules signature modes, which only change a header)."""
+    ("normal", "trickle", "hang", and the rules signature modes, which only change a header)."""
     if mode == "unauthorized":
         return json_answer(401, {"error": "unauthorized"})
     if mode == "revoked":

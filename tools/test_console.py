@@ -33,6 +33,7 @@ MAX_REQUEST_BODY = 16 * 1024 * 1024
 CONNECTION_TIMEOUT_SECONDS = 30
 TRICKLE_BYTES = 400  # at one byte per TRICKLE_INTERVAL_SECONDS: 40 s, past the agent's time-out
 TRICKLE_INTERVAL_SECONDS = 0.1
+HANG_SECONDS = 120  # far past the agent's 30-second exchange time-out
 WRITE_CHUNK = 64 * 1024
 LOGGED_HEADERS = ("User-Agent", "Content-Type", "Content-Length") + protocol.SIGNED_HEADERS
 NOT_FROM_LOOPBACK = protocol.text_answer(403, "control is for loopback clients only")
@@ -177,6 +178,7 @@ class ConsoleHandler(http.server.BaseHTTPRequestHandler):
             # Padded with white space, which leaves a JSON answer as valid as it was.
             answer.body += b" " * max(0, TRICKLE_BYTES - len(answer.body))
             answer.trickle = True
+        answer.hang = mode == "hang"
         return answer, mode
 
     def control(self, _path, body, _entry):
@@ -199,6 +201,11 @@ class ConsoleHandler(http.server.BaseHTTPRequestHandler):
         return protocol.text_answer(404, "not found")
 
     def send_answer(self, answer):
+        if answer.hang:
+            # Not a byte, not even the status line, until the client gives up.
+            self.server.stopping.wait(HANG_SECONDS)
+            self.close_connection = True
+            return
         try:
             self.send_response(answer.status)
             self.send_header("Content-Type", answer.content_type)

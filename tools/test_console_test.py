@@ -332,6 +332,16 @@ class RefusalModeTest(ConsoleCase):
         self.assertEqual(response.read(3), b"{} ")
         self.assertGreaterEqual(time.monotonic() - started, 0.15)
 
+    def test_a_hanging_answer_sends_nothing(self):
+        self.control(mode="hang", endpoint="report", times=1)
+        conn = self.connection()
+        self.addCleanup(conn.close)
+        body = b"{}"
+        conn.request("POST", "/v1/report", body, self.device.signed_headers("/v1/report", body))
+        conn.sock.settimeout(1.0)
+        with self.assertRaises(TimeoutError):
+            conn.getresponse()
+
     def test_control_refuses_bad_requests_without_changing_anything(self):
         cases = [
             ({"mode": "teapot"}, "unknown mode 'teapot'"),

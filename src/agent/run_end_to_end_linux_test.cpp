@@ -185,6 +185,9 @@ TEST(RunEndToEnd, RefusedFirstReportKeepsTheAgentQuietUntilItsNextCycle) {
        "HTTP 500", with({"/v1/report 500"})},
       {"html", R"({"mode": "html", "endpoint": "report"})",
        "report failed: bad json from server: ", "bad json from server: ", with({"/v1/report 200"})},
+      // The console never answers: the exchange's own time-out ends the report.
+      {"hang", R"({"mode": "hang", "endpoint": "report"})", "report failed: Operation timed out",
+       "Operation timed out", with({"/v1/report 200"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
