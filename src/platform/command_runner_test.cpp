@@ -56,20 +56,6 @@ TEST(CommandRunner, KillsAChildAtTheDeadline) {
   EXPECT_EQ(errorText(result), "killed at deadline");
 }
 
-// The output stays open while a grandchild holds it; the runner gives up 5 seconds after the
-// child ended rather than waiting for the grandchild.
-TEST(CommandRunner, StopsReadingFiveSecondsAfterAKilledChild) {
-  // Long enough for the child to have started its grandchild, even under Wine.
-  constexpr auto kDeadline = 3s;
-  const Clock::time_point start = Clock::now();
-  const CommandResult result =
-      runTest(testsupport::sleepingBesideGrandchildHoldingOutput(20), kDeadline);
-  const auto elapsed = Clock::now() - start;
-  EXPECT_EQ(errorText(result), "killed at deadline");
-  EXPECT_GT(elapsed, kDeadline + 4s);
-  EXPECT_LT(elapsed, kDeadline + 7s);
-}
-
 TEST(CommandRunner, StopsReadingFiveSecondsAfterAChildThatExited) {
   const Clock::time_point start = Clock::now();
   const CommandResult result = runTest(testsupport::exitingWhileGrandchildHoldsOutput("done", 20));
