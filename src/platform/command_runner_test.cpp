@@ -26,6 +26,7 @@ TEST(CommandRunner, KeepsTheFirstEightMebibytesOfALargeOutput) {
   const CommandResult result = runTest(testsupport::printingBytes(10 * 1024 * 1024));
   EXPECT_EQ(errorText(result), "<none>");
   ASSERT_EQ(result.output.size(), 8'388'608u);
+  EXPECT_TRUE(result.cut);
   EXPECT_TRUE(result.output == testsupport::patternBytes(8'388'608)) << "the kept bytes differ";
 }
 
@@ -46,6 +47,7 @@ TEST(CommandRunner, TrimsTheOutputAndReportsTheExitCodeBesideIt) {
     const CommandResult result = runTest(testsupport::printingThenExiting(c.printed, c.exitCode));
     EXPECT_EQ(result.output, c.output) << c.printed;
     EXPECT_EQ(errorText(result), c.error) << c.printed;
+    EXPECT_FALSE(result.cut) << c.printed;
   }
 }
 
