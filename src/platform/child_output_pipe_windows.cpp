@@ -4,10 +4,11 @@
 #include <sddl.h>
 // clang-format on
 
+#include "platform/child_output_pipe_windows.h"
+
 #include <array>
 #include <vector>
 
-#include "platform/child_output_pipe_windows.h"
 #include "platform/local_memory_windows.h"
 #include "platform/utf16_windows.h"
 #include "platform/win32_error_windows.h"
@@ -51,8 +52,8 @@ base::Result<std::wstring> processUserSid() {
   return std::wstring(static_cast<const wchar_t*>(text.get()));
 }
 
-// Full access for the user this process runs as (LocalSystem for the service)
-// and no one else; nothing inherited.
+// Full access for the user this process runs as (LocalSystem for the service) and no one else;
+// nothing inherited.
 base::Result<LocalMemory> privateDescriptor() {
   const base::Result<std::wstring> user = processUserSid();
   if (!user) return base::fail(user.error());
@@ -69,7 +70,7 @@ base::Result<LocalMemory> privateDescriptor() {
 
 base::Result<ChildOutputPipe> createChildOutputPipe() {
   const base::Result<std::wstring> random = randomName();
-  if (!random) return base::fail(random.error());
+  if (!random) return base::fail(base::Error::wrap("create pipe", random.error()));
   base::Result<LocalMemory> descriptor = privateDescriptor();
   if (!descriptor) return base::fail(base::Error::wrap("create pipe", descriptor.error()));
   const std::wstring name = L"\\\\.\\pipe\\tarnview-" + *random;

@@ -26,8 +26,7 @@ base::Result<UniqueHandle> openNullDevice(DWORD access) {
   return device;
 }
 
-// "NAME=value\0...\0\0", the form CreateProcessW takes with
-// CREATE_UNICODE_ENVIRONMENT.
+// "NAME=value\0...\0\0", the form CreateProcessW takes with CREATE_UNICODE_ENVIRONMENT.
 std::wstring environmentBlock(const std::vector<std::string>& entries) {
   std::wstring block;
   for (const std::string& entry : entries) {
@@ -39,9 +38,8 @@ std::wstring environmentBlock(const std::vector<std::string>& entries) {
   return block;
 }
 
-// Limits what the child inherits to its three standard handles, so that the
-// pipe of another run started at the same time cannot leak into it and hold
-// that pipe open.
+// Limits what the child inherits to its three standard handles, so that the pipe of another
+// run started at the same time cannot leak into it and hold that pipe open.
 class InheritedHandles {
  public:
   explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {}
@@ -73,8 +71,8 @@ class InheritedHandles {
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-// Starts the child suspended and lets it run only once it is in the job, so
-// that nothing it starts can escape the job.
+// Starts the child suspended and lets it run only once it is in the job, so that nothing it
+// starts can escape the job.
 base::Result<UniqueHandle> startProcess(const ChildCommand& command, HANDLE output,
                                         const ChildJob& job) {
   const std::string context = "start " + command.executable;
@@ -126,8 +124,8 @@ DWORD millisecondsUntil(Clock::time_point wakeAt, Clock::time_point now) {
   return static_cast<DWORD>(std::clamp<long long>(ms, 0, INFINITE - 1));
 }
 
-// Overlapped reads of the output pipe, one at a time, so that a single wait
-// covers both the output and the child's end.
+// Overlapped reads of the output pipe, one at a time, so that a single wait covers both the
+// output and the child's end.
 class OutputReader {
  public:
   OutputReader(UniqueHandle pipe, const OutputSink& sink)
@@ -238,8 +236,7 @@ class ChildWatch {
 
 }  // namespace
 
-// The job outlives the watch: whatever the child left running when the run
-// returns ends with it.
+// The job outlives the watch: whatever the child left running when the run returns ends with it.
 base::Result<ChildEnd> runChild(const ChildCommand& command, Clock::time_point deadline,
                                 std::chrono::milliseconds grace, const OutputSink& sink) {
   const std::string context = "start " + command.executable;

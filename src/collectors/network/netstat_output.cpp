@@ -1,16 +1,17 @@
+#include "collectors/network/netstat_output.h"
+
 #include <optional>
 
 #include "base/decimal.h"
 #include "base/text_fields.h"
-#include "collectors/network/netstat_output.h"
 
 namespace tarnview::collectors {
 namespace {
 
 constexpr std::size_t kMaxLineLength = 64 * 1024;
 
-// Translated Windows names the state in its own language ("ABHÖREN",
-// "ESCUCHANDO"), but only a listening socket has no remote end.
+// Translated Windows names the state in its own language ("ABHÖREN", "ESCUCHANDO"), but only
+// a listening socket has no remote end.
 bool hasNoRemoteEnd(std::string_view foreignAddress) {
   return foreignAddress == "0.0.0.0:0" || foreignAddress == "[::]:0";
 }

@@ -11,11 +11,10 @@ namespace {
 
 constexpr const char* kProcessQuery =
     "Get-CimInstance Win32_Process | Select-Object "
-    "ProcessId,ParentProcessId,Name,ExecutablePath,CommandLine | "
-    "ConvertTo-Json -Compress";
+    "ProcessId,ParentProcessId,Name,ExecutablePath,CommandLine | ConvertTo-Json -Compress";
 
-// Any user can pad command lines until the query passes the runner's allowance;
-// the rows before the cut still count, and the log says the list is short.
+// Any user can pad command lines until the query passes the runner's allowance; the rows before
+// the cut still count, and the log says the list is short.
 std::vector<Process> processesFromCutOutput(const std::string& output) {
   std::vector<Process> processes = processesFromCutQueryOutput(output);
   platform::processLogger().log("process list cut: the process query printed more than " +
