@@ -5,6 +5,7 @@
 
 #include "platform/directory.h"
 #include "platform/user_file.h"
+#include "testsupport/path_swapper.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::platform {
@@ -20,10 +21,15 @@ TEST(UserFileLinux, RefusesPipesAndDevicesWithoutWaiting) {
   const std::string deviceLink = temp.path("model.gguf");
   ASSERT_EQ(::symlink("/dev/zero", deviceLink.c_str()), 0);
 
-  for (const std::string& path : {fifo, deviceLink, std::string("/dev/null")}) {
-    const auto read = readUserFilePrefix(path, 16);
-    EXPECT_FALSE(read) << path << " gave " << read.value().size() << " bytes";
-  }
+  const bool finished = testsupport::finishesWithin(
+      [&] {
+        for (const std::string& path : {fifo, deviceLink, std::string("/dev/null")}) {
+          const auto read = readUserFilePrefix(path, 16);
+          EXPECT_FALSE(read) << path << " gave " << read.value().size() << " bytes";
+        }
+      },
+      std::chrono::seconds(10), fifo);
+  EXPECT_TRUE(finished) << "the open waited on the pipe";
 }
 
 // The walk and the matchers look with lstat before they open.
