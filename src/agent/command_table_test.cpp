@@ -73,16 +73,11 @@ TEST(CommandTable, OptionCommandsParseBeforeAnythingElse) {
       {{"scan", "-h"}, 0, "", scanSummary},
       {{"install", "-h"}, 0, "", installSummary},
       {{"install", "--group"}, 2, "", "flag needs an argument: -group\n" + installSummary},
-      {{"install", "--token", "T", "--no-start"},
-       1,
-       "",
-       "tarnview: install is not available in this build yet\n"},
       {{"uninstall", "--help"}, 0, "", uninstallSummary},
       {{"uninstall", "--purge=yes"},
        2,
        "",
        "invalid boolean value \"yes\" for -purge: parse error\n" + uninstallSummary},
-      {{"uninstall", "--purge"}, 1, "", "tarnview: uninstall is not available in this build yet\n"},
   };
   for (const CommandLineCase& c : cases) expectRun(c);
 }

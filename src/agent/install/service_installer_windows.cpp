@@ -1,15 +1,229 @@
 #include "agent/install/service_installer.h"
 
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "agent/install/install_dir_windows.h"
+#include "agent/install/service_name.h"
+#include "config/state_dirs.h"
+#include "platform/directories.h"
+#include "platform/elevation.h"
+#include "platform/executable.h"
+#include "platform/file_io.h"
+#include "platform/path.h"
+#include "platform/registry.h"
+#include "platform/same_path.h"
+#include "platform/service_handle_windows.h"
+#include "platform/state_dir_security.h"
+#include "platform/utf16_windows.h"
+#include "platform/win32_error_windows.h"
+#include "platform/windows_command_line.h"
+
 namespace tarnview::agent {
+namespace {
 
-base::Status platformInstall(const installOpts&) {
-  return base::fail("the service cannot be installed by this build yet");
+using namespace std::chrono_literals;
+
+constexpr wchar_t kDisplayName[] = L"Tarn View Agent";
+constexpr char kDescription[] =
+    "Reports locally installed or running large language model software to the organization's "
+    "IT console. Metadata only; never file contents or prompts.";
+constexpr char kEventSourceKey[] =
+    R"(SYSTEM\CurrentControlSet\Services\EventLog\Application\Tarnview)";
+constexpr char kEventMessageFile[] = R"(%SystemRoot%\System32\EventCreate.exe)";
+constexpr char kNotElevated[] = "run from an elevated prompt (administrator)";
+constexpr int kRenameAttempts = 15;
+
+std::string installedExecutable() { return platform::joinPath(installDir(), "tarnview.exe"); }
+
+base::Error lastError(std::string_view context) { return platform::win32Error(context, GetLastError()); }
+
+base::Result<platform::ServiceHandle> connectManager() {
+  platform::ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  if (!manager.valid()) return base::fail(lastError("OpenSCManager"));
+  return manager;
 }
 
-base::Status platformUninstall(bool) {
-  return base::fail("the service cannot be removed by this build yet");
+platform::ServiceHandle openService(const platform::ServiceHandle& manager) {
+  return platform::ServiceHandle(OpenServiceW(manager.get(), kServiceName, SERVICE_ALL_ACCESS));
 }
 
-std::string serviceStatus() { return "unknown"; }
+void waitForState(const platform::ServiceHandle& service, DWORD wanted,
+                  std::chrono::steady_clock::duration limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    SERVICE_STATUS status{};
+    if (!QueryServiceStatus(service.get(), &status) || status.dwCurrentState == wanted) return;
+    std::this_thread::sleep_for(500ms);
+  }
+}
+
+// Stops the service (answer ignored) and waits until it has stopped or 30 seconds passed.
+void stopService(const platform::ServiceHandle& service) {
+  SERVICE_STATUS status{};
+  ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
+  waitForState(service, SERVICE_STOPPED, 30s);
+}
+
+void removeOldService(const platform::ServiceHandle& manager) {
+  platform::ServiceHandle service = openService(manager);
+  if (!service.valid()) return;
+  stopService(service);
+  DeleteService(service.get());
+  service.reset();
+  std::this_thread::sleep_for(2s);
+}
+
+// The old executable may still be held for a moment by the process that just stopped.
+base::Status replaceExecutable(const std::string& staged, const std::string& installed) {
+  const std::wstring from = platform::toUtf16(staged);
+  const std::wstring to = platform::toUtf16(installed);
+  base::Error last("rename was not attempted");
+  for (int attempt = 1; attempt <= kRenameAttempts; ++attempt) {
+    DeleteFileW(to.c_str());
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+    last = lastError("rename " + staged + " " + installed);
+    if (attempt < kRenameAttempts) std::this_thread::sleep_for(1s);
+  }
+  return base::fail(std::move(last));
+}
+
+base::Result<platform::ServiceHandle> createService(const platform::ServiceHandle& manager,
+                                                    const std::string& installed) {
+  const std::wstring commandLine =
+      platform::toUtf16(platform::windowsCommandLine(installed, {"run"}));
+  platform::ServiceHandle service(CreateServiceW(
+      manager.get(), kServiceName, kDisplayName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+      SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, commandLine.c_str(), nullptr, nullptr, nullptr,
+      nullptr, nullptr));
+  if (!service.valid()) return base::fail(lastError("CreateService"));
+  std::wstring description = platform::toUtf16(kDescription);
+  SERVICE_DESCRIPTIONW config{description.data()};
+  if (!ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_DESCRIPTION, &config)) {
+    base::Error error = lastError("set service description");
+    DeleteService(service.get());
+    return base::fail(std::move(error));
+  }
+  return service;
+}
+
+// Restart after 30 s, 60 s, then 300 s; the count of failures starts again after a day.
+void setFailureActions(const platform::ServiceHandle& service) {
+  SC_ACTION actions[] = {{SC_ACTION_RESTART, 30'000},
+                         {SC_ACTION_RESTART, 60'000},
+                         {SC_ACTION_RESTART, 300'000}};
+  SERVICE_FAILURE_ACTIONSW failure{};
+  failure.dwResetPeriod = 86'400;
+  failure.cActions = std::size(actions);
+  failure.lpsaActions = actions;
+  ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_FAILURE_ACTIONS, &failure);
+}
+
+bool registryKeyExists(const std::string& subkey) {
+  return platform::RegistryKey::open(platform::RegistryRoot::LocalMachine, subkey,
+                                     platform::RegistryAccess::QueryValues)
+      .has_value();
+}
+
+// Registered once: a source key that already exists keeps its values.
+void registerEventSource() {
+  if (registryKeyExists(kEventSourceKey)) return;
+  base::Result<platform::RegistryKey> key =
+      platform::RegistryKey::create(platform::RegistryRoot::LocalMachine, kEventSourceKey);
+  if (!key) return;
+  (void)key->setDWord("CustomSource", 1);
+  (void)key->setExpandString("EventMessageFile", kEventMessageFile);
+  (void)key->setDWord("TypesSupported",
+                      EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE);
+}
+
+void removeTree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(platform::toUtf16(path)), ignored);
+}
+
+base::Status stageCopy(const std::string& self, const std::string& installed) {
+  if (base::Status created = platform::createDirectories(installDir(), 0755); !created) {
+    return base::fail(base::Error::wrap("create " + installDir(), created.error()));
+  }
+  if (platform::samePath(self, installed)) return {};
+  if (base::Status copied = platform::copyFile(self, installed + ".new"); !copied) {
+    return base::fail(base::Error::wrap("stage binary", copied.error()));
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Status platformInstall(const installOpts& options) {
+  if (!platform::IsRoot()) return base::fail(kNotElevated);
+  base::Result<std::string> self = platform::executablePath();
+  if (!self) return base::fail(self.error());
+  if (base::Status secured = platform::secureStateDir(config::programDataDir()); !secured) {
+    return base::fail(base::Error::wrap("secure state dir", secured.error()));
+  }
+  const std::string installed = installedExecutable();
+  if (base::Status staged = stageCopy(*self, installed); !staged) return staged;
+
+  base::Result<platform::ServiceHandle> manager = connectManager();
+  if (!manager) return base::fail(base::Error::wrap("service manager", manager.error()));
+  removeOldService(*manager);
+  if (!platform::samePath(*self, installed)) {
+    if (base::Status replaced = replaceExecutable(installed + ".new", installed); !replaced) {
+      return base::fail(base::Error::wrap("replace binary", replaced.error()));
+    }
+  }
+  base::Result<platform::ServiceHandle> service = createService(*manager, installed);
+  if (!service) return base::fail(base::Error::wrap("create service", service.error()));
+  setFailureActions(*service);
+  registerEventSource();
+  if (!options.NoStart && !StartServiceW(service->get(), 0, nullptr)) {
+    return base::fail(base::Error::wrap("start service", lastError("StartService")));
+  }
+  return {};
+}
+
+base::Status platformUninstall(bool purge) {
+  if (!platform::IsRoot()) return base::fail(kNotElevated);
+  base::Result<platform::ServiceHandle> manager = connectManager();
+  if (!manager) {
+    return base::fail(base::Error::withCause(
+        "service manager: " + manager.error().text() + " (run from an elevated prompt)",
+        manager.error()));
+  }
+  if (platform::ServiceHandle service = openService(*manager); service.valid()) {
+    stopService(service);
+    if (!DeleteService(service.get())) {
+      return base::fail(base::Error::wrap("delete service", lastError("DeleteService")));
+    }
+  }
+  (void)platform::deleteRegistryTree(platform::RegistryRoot::LocalMachine, kEventSourceKey);
+  std::this_thread::sleep_for(2s);
+  base::Result<std::string> self = platform::executablePath();
+  if (self && !platform::samePath(*self, installedExecutable())) removeTree(installDir());
+  if (purge) removeTree(config::programDataDir());
+  return {};
+}
+
+std::string serviceStatus() {
+  base::Result<platform::ServiceHandle> manager = connectManager();
+  if (!manager) return "unknown (not elevated)";
+  const platform::ServiceHandle service = openService(*manager);
+  if (!service.valid()) return "not installed";
+  SERVICE_STATUS status{};
+  if (!QueryServiceStatus(service.get(), &status)) return "installed";
+  switch (status.dwCurrentState) {
+    case SERVICE_STOPPED:
+      return "stopped";
+    case SERVICE_RUNNING:
+      return "running";
+    default:
+      return "state " + std::to_string(status.dwCurrentState);
+  }
+}
 
 }  // namespace tarnview::agent
