@@ -18,7 +18,7 @@ transport::Facts enrollInfo(const collectors::SysInfo& sys) {
 int cmdEnroll(std::span<const std::string>, const CommandStreams& streams) {
   base::Logger& log = platform::processLogger();
   const config::LoadResult loaded = config::Load();
-  if (loaded.error) log.fatal("config: " + loaded.error->text());
+  if (loaded.error) log.fatal("config: " + redactErr(*loaded.error).text());
   const config::Config& cfg = loaded.config;
 
   base::Result<transport::Client> client = transport::Client::NewWithProxy(

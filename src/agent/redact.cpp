@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/credential_mask.h"
 #include "base/text_fields.h"
 #include "base/url.h"
 
@@ -36,7 +37,8 @@ base::Error redactErr(const base::Error& err) {
       replaceAll(text, field, redactURL(trimQuotes(field)));
     }
   }
-  return base::Error(std::move(text));
+  // A URL that white space broke into several words escapes the rewriting above.
+  return base::Error(base::maskCredentials(text));
 }
 
 }  // namespace tarnview::agent

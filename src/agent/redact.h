@@ -12,7 +12,8 @@ namespace tarnview::agent {
 std::string redactURL(std::string_view text);
 
 // A new error, without cause, whose text has every white-space-separated word holding both
-// "://" and "@" replaced by redactURL of that word stripped of surrounding double quotes.
+// "://" and "@" replaced by redactURL of that word stripped of surrounding double quotes, and
+// then any password left in a URL that white space broke up masked (base::maskCredentials).
 base::Error redactErr(const base::Error& err);
 
 }  // namespace tarnview::agent

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "agent/redact.h"
 #include "agent/report.h"
 #include "agent/system_inventory.h"
 #include "agent/version.h"
@@ -56,7 +57,7 @@ std::expected<ScanOptions, int> parseScanOptions(std::span<const std::string> ar
 
 void cmdScan(bool full, const CommandStreams& streams) {
   const config::LoadResult loaded = config::Load();
-  if (loaded.error) platform::processLogger().fatal("config: " + loaded.error->text());
+  if (loaded.error) platform::processLogger().fatal("config: " + redactErr(*loaded.error).text());
   const config::Config& cfg = loaded.config;
 
   const rules::LoadedPack pack = rules::Load(cfg.StateDir);

@@ -1,8 +1,10 @@
 #include "agent/status_command.h"
 
 #include "agent/install/service_installer.h"
+#include "agent/redact.h"
 #include "agent/status_file.h"
 #include "agent/version.h"
+#include "base/credential_mask.h"
 #include "config/load.h"
 #include "platform/file_io.h"
 #include "platform/path.h"
@@ -23,7 +25,8 @@ std::string line(std::string_view label, std::string_view value) {
 std::string statusReport(const config::Config& config, std::string_view serviceState,
                          const std::string& statusFile) {
   std::string text = line("version:", agentVersion) + line("state dir:", config.StateDir) +
-                     line("config source:", config.Source) + line("server:", config.ServerURL) +
+                     line("config source:", config.Source) +
+                     line("server:", base::maskCredentials(config.ServerURL)) +
                      line("group:", config.Group) +
                      line("token set:", config.EnrollmentToken.empty() ? "false" : "true") +
                      line("service:", serviceState);
@@ -34,7 +37,7 @@ std::string statusReport(const config::Config& config, std::string_view serviceS
 
 int cmdStatus(std::span<const std::string>, const CommandStreams& streams) {
   const config::LoadResult loaded = config::Load();
-  if (loaded.error) platform::processLogger().fatal("config: " + loaded.error->text());
+  if (loaded.error) platform::processLogger().fatal("config: " + redactErr(*loaded.error).text());
   const config::Config& cfg = loaded.config;
   streams.out << statusReport(cfg, serviceStatus(),
                               platform::joinPath(cfg.StateDir, kStatusFileName))

@@ -34,8 +34,10 @@ class ValueBuilder {
   bool end_object() { return close(); }
   bool start_array(std::size_t) { return open(Value(Value::Array{})); }
   bool end_array() { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-    error_ = withoutExceptionId(e.what());
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+    error_ = withoutContent(withoutExceptionId(e.what()));
+    // Only syntax errors name their place themselves.
+    if (!error_.starts_with("parse error")) error_ += " at byte " + std::to_string(position);
     return false;
   }
 
@@ -56,6 +58,16 @@ class ValueBuilder {
       if (end != std::string_view::npos) message.remove_prefix(end + 2);
     }
     return std::string(message);
+  }
+
+  // The parser quotes the text it last read, which can be a secret of a configuration file:
+  // the position and the kind of error are all that is kept.
+  static std::string withoutContent(std::string message) {
+    for (std::string_view quoting : {"; last read: '", " parsing '"}) {
+      const std::size_t at = message.find(quoting);
+      if (at != std::string::npos) message.resize(at);
+    }
+    return message;
   }
 
   Value* add(Value value) {

@@ -40,6 +40,21 @@ TEST(JsonParser, RefusesWhatIsNotOneJsonValue) {
   }
 }
 
+// Configuration files hold secrets: an error says where and what, never what was read.
+TEST(JsonParser, ErrorsTellPositionAndKindButNoContent) {
+  for (const char* text :
+       {R"({"enrollment_token": "Tok3nMark)", R"({"enrollment_token": Tok3nMark})",
+        "{\"enrollment_token\": \"Tok3nMark\x01\"}", R"({"enrollment_token": "Tok3nMark\q"})",
+        "[1e99999Tok3nMark]", "[-Tok3nMark]"}) {
+    Result<Value> got = parse(text);
+    ASSERT_FALSE(got) << text;
+    EXPECT_EQ(got.error().text().find("Tok3n"), std::string::npos) << got.error().text();
+    EXPECT_TRUE(got.error().text().find("line 1, column ") != std::string::npos ||
+                got.error().text().find("at byte ") != std::string::npos)
+        << got.error().text();
+  }
+}
+
 TEST(JsonParser, KeepsMemberOrderAndRepeats) {
   Result<Value> got = parse(R"({"b":1,"a":{"x":null},"b":3})");
   ASSERT_TRUE(got);

@@ -33,8 +33,8 @@ Error mismatch(const Value& value, std::string_view expected, const Path& path) 
   text += "expected ";
   text += expected;
   text += ", got ";
+  // Not the value itself: it may be a secret written without quotes.
   text += kindName(value.kind());
-  if (const Number* number = value.number()) text += " " + number->literal;
   return Error(std::move(text));
 }
 

@@ -1,10 +1,10 @@
 #include "base/url.h"
 
-#include "base/quote.h"
-
 #include <algorithm>
+#include <charconv>
 
 #include "base/ip_address.h"
+#include "base/quote.h"
 #include "base/url_escape.h"
 
 namespace tarnview::base {
@@ -90,8 +90,7 @@ Result<std::string> parseIPLiteral(std::string_view host) {
 
   const auto family = ipFamily(*unescaped);
   if (!family) {
-    return fail("invalid host: ParseAddr(" + quote(*unescaped) +
-                "): " + family.error().text());
+    return fail("invalid host: ParseAddr(" + quote(*unescaped) + "): " + family.error().text());
   }
   // Brackets are for IPv6 only.
   if (*family == IPFamily::kV4) return fail("invalid IP-literal");
@@ -290,6 +289,17 @@ Result<URL> URL::parse(std::string_view text) {
 std::string URL::hostname() const { return std::string(splitHostPort(host).host); }
 
 std::string URL::port() const { return std::string(splitHostPort(host).port); }
+
+std::optional<uint16_t> URL::portNumber() const {
+  const std::string_view digits = splitHostPort(host).port;
+  unsigned number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      number == 0 || number > 65535) {
+    return std::nullopt;
+  }
+  return static_cast<uint16_t>(number);
+}
 
 std::string URL::escapedPath() const {
   std::string escaped = escapedForm(path, rawPath, UrlPart::kPath);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ struct URL {
   std::string hostname() const;
   // The port digits after the host, or "" (also for "host:").
   std::string port() const;
+  // The port as a number; nullopt when there is none or it lies outside 1 to 65535.
+  std::optional<uint16_t> portNumber() const;
 
   std::string escapedPath() const;
   std::string escapedFragment() const;

@@ -1,11 +1,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/child_job_windows.h"
+#include "platform/child_output_pipe_windows.h"
 #include "platform/child_process.h"
 #include "platform/unique_handle_windows.h"
 #include "platform/utf16_windows.h"
@@ -16,30 +17,6 @@ namespace tarnview::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The child's output pipe: an overlapped read end for us and an inheritable write end for it.
-struct OutputPipe {
-  UniqueHandle read;
-  UniqueHandle write;
-};
-
-base::Result<OutputPipe> createOutputPipe() {
-  static std::atomic<unsigned> counter{0};
-  const std::wstring name = L"\\\\.\\pipe\\tarnview-child-" +
-                            std::to_wstring(GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(counter++) + L"-" + std::to_wstring(GetTickCount64());
-  OutputPipe pipe;
-  pipe.read.reset(CreateNamedPipeW(
-      name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 64 * 1024,
-      0, nullptr));
-  if (!pipe.read.valid()) return base::fail(win32Error("create pipe", GetLastError()));
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  pipe.write.reset(
-      CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr));
-  if (!pipe.write.valid()) return base::fail(win32Error("open pipe", GetLastError()));
-  return pipe;
-}
 
 base::Result<UniqueHandle> openNullDevice(DWORD access) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -94,7 +71,10 @@ class InheritedHandles {
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-base::Result<UniqueHandle> startProcess(const ChildCommand& command, HANDLE output) {
+// Starts the child suspended and lets it run only once it is in the job, so that nothing it
+// starts can escape the job.
+base::Result<UniqueHandle> startProcess(const ChildCommand& command, HANDLE output,
+                                        const ChildJob& job) {
   const std::string context = "start " + command.executable;
   base::Result<UniqueHandle> input = openNullDevice(GENERIC_READ);
   if (!input) return base::fail(base::Error::wrap(context, input.error()));
@@ -119,13 +99,23 @@ base::Result<UniqueHandle> startProcess(const ChildCommand& command, HANDLE outp
   if (command.environment) environment = environmentBlock(*command.environment);
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED,
                       command.environment ? environment.data() : nullptr, nullptr,
                       &startup.StartupInfo, &info)) {
     return base::fail(win32Error(context, GetLastError()));
   }
-  const UniqueHandle thread(info.hThread);  // not needed; closed here
-  return UniqueHandle(info.hProcess);
+  UniqueHandle process(info.hProcess);
+  const UniqueHandle thread(info.hThread);
+  if (base::Status assigned = job.assign(process.get()); !assigned) {
+    TerminateProcess(process.get(), 1);
+    return base::fail(base::Error::wrap(context, assigned.error()));
+  }
+  if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+    const DWORD error = GetLastError();
+    TerminateProcess(process.get(), 1);
+    return base::fail(win32Error(context + ": resume", error));
+  }
+  return process;
 }
 
 DWORD millisecondsUntil(Clock::time_point wakeAt, Clock::time_point now) {
@@ -190,15 +180,15 @@ class OutputReader {
 
 class ChildWatch {
  public:
-  ChildWatch(UniqueHandle process, OutputReader& output)
-      : process_(std::move(process)), output_(output) {}
+  ChildWatch(UniqueHandle process, const ChildJob& job, OutputReader& output)
+      : process_(std::move(process)), job_(job), output_(output) {}
 
   base::Result<ChildEnd> run(Clock::time_point deadline, std::chrono::milliseconds grace) {
     Clock::time_point graceEnd{};
     while (!(end_ && !output_.open())) {
       const Clock::time_point now = Clock::now();
       if (!end_ && !killed_ && now >= deadline) {
-        TerminateProcess(process_.get(), 1);
+        job_.terminate();
         killed_ = true;
       }
       if (end_ && now >= graceEnd) break;
@@ -238,6 +228,7 @@ class ChildWatch {
   }
 
   UniqueHandle process_;
+  const ChildJob& job_;
   OutputReader& output_;
   bool killed_ = false;
   std::optional<base::Result<ChildEnd>> end_;
@@ -245,15 +236,19 @@ class ChildWatch {
 
 }  // namespace
 
+// The job outlives the watch: whatever the child left running when the run returns ends with it.
 base::Result<ChildEnd> runChild(const ChildCommand& command, Clock::time_point deadline,
                                 std::chrono::milliseconds grace, const OutputSink& sink) {
-  base::Result<OutputPipe> pipe = createOutputPipe();
-  if (!pipe) return base::fail(base::Error::wrap("start " + command.executable, pipe.error()));
-  base::Result<UniqueHandle> process = startProcess(command, pipe->write.get());
+  const std::string context = "start " + command.executable;
+  const base::Result<ChildJob> job = ChildJob::create();
+  if (!job) return base::fail(base::Error::wrap(context, job.error()));
+  base::Result<ChildOutputPipe> pipe = createChildOutputPipe();
+  if (!pipe) return base::fail(base::Error::wrap(context, pipe.error()));
+  base::Result<UniqueHandle> process = startProcess(command, pipe->write.get(), *job);
   if (!process) return base::fail(process.error());
   pipe->write.reset();
   OutputReader output(std::move(pipe->read), sink);
-  return ChildWatch(std::move(*process), output).run(deadline, grace);
+  return ChildWatch(std::move(*process), *job, output).run(deadline, grace);
 }
 
 }  // namespace tarnview::platform

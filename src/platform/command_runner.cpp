@@ -32,7 +32,8 @@ CommandResult runEnv(Deadline deadline, const std::optional<std::vector<std::str
   const base::Result<platform::ChildEnd> end =
       platform::runChild({executable, arguments, environment}, deadline, kOutputGrace,
                          [&output](std::string_view chunk) { output.write(chunk); });
-  CommandResult result{std::string(base::unicode::trimSpace(output.bytes())), std::nullopt};
+  CommandResult result{std::string(base::unicode::trimSpace(output.bytes())), std::nullopt,
+                       output.dropped()};
   result.error = end ? errorOf(*end) : end.error();
   return result;
 }

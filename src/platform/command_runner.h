@@ -22,6 +22,8 @@ inline constexpr std::int64_t kCommandOutputLimit = 8 * base::kMiB;
 struct CommandResult {
   std::string output;
   std::optional<base::Error> error;
+  // The tool printed more than kCommandOutputLimit bytes; output holds only their start.
+  bool cut = false;
 };
 
 // Runs executable (an absolute path) with arguments, its window hidden and only its standard

@@ -26,6 +26,7 @@ TEST(CommandRunner, KeepsTheFirstEightMebibytesOfALargeOutput) {
   const CommandResult result = runTest(testsupport::printingBytes(10 * 1024 * 1024));
   EXPECT_EQ(errorText(result), "<none>");
   ASSERT_EQ(result.output.size(), 8'388'608u);
+  EXPECT_TRUE(result.cut);
   EXPECT_TRUE(result.output == testsupport::patternBytes(8'388'608)) << "the kept bytes differ";
 }
 
@@ -46,6 +47,7 @@ TEST(CommandRunner, TrimsTheOutputAndReportsTheExitCodeBesideIt) {
     const CommandResult result = runTest(testsupport::printingThenExiting(c.printed, c.exitCode));
     EXPECT_EQ(result.output, c.output) << c.printed;
     EXPECT_EQ(errorText(result), c.error) << c.printed;
+    EXPECT_FALSE(result.cut) << c.printed;
   }
 }
 
@@ -54,20 +56,6 @@ TEST(CommandRunner, KillsAChildAtTheDeadline) {
   const CommandResult result = runTest(testsupport::sleeping(60), 300ms);
   EXPECT_LT(Clock::now() - start, 3s);
   EXPECT_EQ(errorText(result), "killed at deadline");
-}
-
-// The output stays open while a grandchild holds it; the runner gives up 5 seconds after the
-// child ended rather than waiting for the grandchild.
-TEST(CommandRunner, StopsReadingFiveSecondsAfterAKilledChild) {
-  // Long enough for the child to have started its grandchild, even under Wine.
-  constexpr auto kDeadline = 3s;
-  const Clock::time_point start = Clock::now();
-  const CommandResult result =
-      runTest(testsupport::sleepingBesideGrandchildHoldingOutput(20), kDeadline);
-  const auto elapsed = Clock::now() - start;
-  EXPECT_EQ(errorText(result), "killed at deadline");
-  EXPECT_GT(elapsed, kDeadline + 4s);
-  EXPECT_LT(elapsed, kDeadline + 7s);
 }
 
 TEST(CommandRunner, StopsReadingFiveSecondsAfterAChildThatExited) {

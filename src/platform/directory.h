@@ -18,6 +18,10 @@ struct FileInfo {
   FileKind kind = FileKind::Other;
   int64_t size = 0;
   uint32_t attributes = 0;  // Windows file attributes; always 0 elsewhere
+  // Which file this is: device and inode, or volume serial number and file index; both 0
+  // where the source does not tell (Linux listings, Windows stats and listings).
+  uint64_t device = 0;
+  uint64_t fileNumber = 0;
 };
 
 // The metadata of the path itself: a link is reported as a link, never followed.

@@ -1,3 +1,5 @@
+#include "platform/directory_linux.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,10 +21,6 @@ FileKind kindOfMode(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::Regular;
   if (S_ISLNK(mode)) return FileKind::Link;
   return FileKind::Other;
-}
-
-FileInfo infoOf(const struct stat& st) {
-  return FileInfo{kindOfMode(st.st_mode), static_cast<int64_t>(st.st_size), 0};
 }
 
 FileKind kindOfType(unsigned char type) {
@@ -52,24 +50,27 @@ void addEntry(DirectoryListing& listing, int dirFd, const struct dirent64& entry
   }
   struct stat st {};
   if (::fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-  listing.add(entry.d_name, infoOf(st), true);
+  listing.add(entry.d_name, fileInfoOfStat(st), true);
 }
 
 }  // namespace
 
+FileInfo fileInfoOfStat(const struct stat& st) {
+  return FileInfo{kindOfMode(st.st_mode), static_cast<int64_t>(st.st_size), 0,
+                  static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 base::Result<FileInfo> statNoFollow(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return base::fail(errnoError("lstat " + path, errno));
-  return infoOf(st);
+  return fileInfoOfStat(st);
 }
 
-base::Result<DirectoryListing> listDirectory(const std::string& path) {
-  UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return base::fail(errnoError("open directory " + path, errno));
+DirectoryListing readDirectoryEntries(int dirFd) {
   DirectoryListing listing;
   alignas(struct dirent64) char buffer[32 * 1024];
   for (;;) {
-    const ssize_t got = ::getdents64(dir.get(), buffer, sizeof buffer);
+    const ssize_t got = ::getdents64(dirFd, buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -78,11 +79,17 @@ base::Result<DirectoryListing> listDirectory(const std::string& path) {
     }
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-      addEntry(listing, dir.get(), *entry);
+      addEntry(listing, dirFd, *entry);
       at += entry->d_reclen;
     }
   }
   return listing;
+}
+
+base::Result<DirectoryListing> listDirectory(const std::string& path) {
+  UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return base::fail(errnoError("open directory " + path, errno));
+  return readDirectoryEntries(dir.get());
 }
 
 }  // namespace tarnview::platform

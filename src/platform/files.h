@@ -14,6 +14,9 @@ enum class OpenMode {
   Append,    // created when missing; every write lands at the end, for writing
 };
 
+// Carried by the error of File::open when nothing is at the path (or its directory is missing).
+struct FileMissing {};
+
 // An open file, closed when the object goes away. Permissions are Unix mode bits (0600); on
 // Windows only the owner-write bit has an effect: without it the file is read-only.
 class File {
@@ -45,6 +48,8 @@ class File {
   // A file descriptor or a HANDLE; both platforms use -1 for none.
   using NativeHandle = std::intptr_t;
   static constexpr NativeHandle kNone = -1;
+
+  friend class UserFile;
 
   File(std::string path, NativeHandle handle) : path_(std::move(path)), handle_(handle) {}
 

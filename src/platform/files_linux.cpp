@@ -31,7 +31,12 @@ base::Result<File> File::open(const std::string& path, OpenMode mode, unsigned p
   do {
     fd = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, static_cast<mode_t>(permissions));
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return base::fail(errnoError("open " + path, errno));
+  if (fd < 0) {
+    const int code = errno;
+    base::Error error = errnoError("open " + path, code);
+    if (code == ENOENT) return base::fail(std::move(error).withPayload(FileMissing{}));
+    return base::fail(std::move(error));
+  }
   return File(path, fd);
 }
 

@@ -49,7 +49,14 @@ DWORD attributesFor(unsigned permissions) {
 base::Result<File> File::open(const std::string& path, OpenMode mode, unsigned permissions) {
   const HANDLE handle = CreateFileW(toUtf16(path).c_str(), accessFor(mode), kShareAll, nullptr,
                                     dispositionFor(mode), attributesFor(permissions), nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return base::fail(win32Error("open " + path, GetLastError()));
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    base::Error error = win32Error("open " + path, code);
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+      return base::fail(std::move(error).withPayload(FileMissing{}));
+    }
+    return base::fail(std::move(error));
+  }
   return File(path, reinterpret_cast<std::intptr_t>(handle));
 }
 

@@ -189,6 +189,18 @@ TEST(HttpClient, FailsWithoutAnAnswer) {
   }
 }
 
+// A port beyond 16 bits, or one too large for any integer type, is an error like any other.
+TEST(HttpClient, RefusesPortsOutsideTheRange) {
+  for (const char* port : {"0", "65536", "4294967296", "99999999999999999999999"}) {
+    HttpRequest request = getRequest(1);
+    request.url = std::string("http://u:Pw0rdMark@127.0.0.1:") + port + "/";
+    base::Result<HttpResponse> response = sendHttpRequest(request);
+    ASSERT_FALSE(response) << port;
+    EXPECT_EQ(response.error().text().find("Pw0rdMark"), std::string::npos)
+        << response.error().text();
+  }
+}
+
 // Restores an environment variable when it goes.
 class ScopedEnv {
  public:

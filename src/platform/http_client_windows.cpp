@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/credential_mask.h"
 #include "base/gunzip.h"
 #include "base/quote.h"
 #include "base/url.h"
@@ -76,21 +77,20 @@ struct Target {
 // Parsed here rather than by WinHttpCrackUrl, which in Wine cannot read IPv6 literals.
 base::Result<Target> targetOf(const std::string& text) {
   base::Result<base::URL> url = base::URL::parse(text);
-  if (!url) return std::unexpected(url.error());
+  if (!url) return base::fail(base::maskCredentials(url.error().text()));
   if (url->scheme != "http" && url->scheme != "https") {
-    return base::fail("unsupported protocol scheme " + base::quote(url->scheme) + " in " + text);
+    return base::fail("unsupported protocol scheme " + base::quote(url->scheme) + " in " +
+                      url->redacted());
   }
   Target target;
   target.secure = url->scheme == "https";
   const std::string hostname = url->hostname();
   target.host = toUtf16(hostname);
   target.ipv6Literal = hostname.find(':') != std::string::npos;
-  const std::string port = url->port();
-  const unsigned long number = port.empty() ? (target.secure ? 443 : 80) : std::stoul(port);
-  if (hostname.empty() || number == 0 || number > 65535) {
-    return base::fail("invalid host or port in " + text);
-  }
-  target.port = static_cast<INTERNET_PORT>(number);
+  const std::optional<uint16_t> number =
+      url->port().empty() ? std::optional<uint16_t>(target.secure ? 443 : 80) : url->portNumber();
+  if (hostname.empty() || !number) return base::fail("invalid host or port in " + url->redacted());
+  target.port = *number;
   std::string pathAndQuery = url->escapedPath();
   if (pathAndQuery.empty()) pathAndQuery.push_back('/');
   if (url->forceQuery || !url->rawQuery.empty()) {

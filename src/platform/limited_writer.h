@@ -14,10 +14,13 @@ class LimitedWriter {
 
   void write(std::string_view chunk);
   const std::string& bytes() const { return kept_; }
+  // Bytes past the allowance arrived and were dropped.
+  bool dropped() const { return dropped_; }
 
  private:
   std::string kept_;
   std::int64_t remaining_;
+  bool dropped_ = false;
 };
 
 }  // namespace tarnview::platform

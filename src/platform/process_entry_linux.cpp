@@ -9,4 +9,6 @@ std::vector<std::string> commandArguments(int argc, char** argv) {
 
 void useBinaryStandardStreams() {}
 
+void writeConsolesAsText() {}
+
 }  // namespace tarnview::platform

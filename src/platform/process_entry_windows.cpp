@@ -7,12 +7,29 @@
 #include <io.h>
 
 #include <cstdio>
+#include <iostream>
 
+#include "base/utf8_stream_buffer.h"
+#include "platform/console_text_windows.h"
 #include "platform/local_memory_windows.h"
 #include "platform/process_entry.h"
 #include "platform/utf16_windows.h"
 
 namespace tarnview::platform {
+namespace {
+
+void writeToConsoleAsText(std::ostream& stream, DWORD standardHandle, const char* what) {
+  const HANDLE console = GetStdHandle(standardHandle);
+  if (console == nullptr || console == INVALID_HANDLE_VALUE || !isConsole(console)) return;
+  // Never destroyed: the stream is flushed once more as the process exits.
+  auto* buffer = new base::Utf8StreamBuffer([console, what](std::string_view piece) {
+    return static_cast<bool>(writeConsoleText(console, piece, what));
+  });
+  stream.flush();
+  stream.rdbuf(buffer);
+}
+
+}  // namespace
 
 std::vector<std::string> commandArguments(int argc, char** argv) {
   int count = 0;
@@ -30,6 +47,11 @@ std::vector<std::string> commandArguments(int argc, char** argv) {
 void useBinaryStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+}
+
+void writeConsolesAsText() {
+  writeToConsoleAsText(std::cout, STD_OUTPUT_HANDLE, "standard output");
+  writeToConsoleAsText(std::cerr, STD_ERROR_HANDLE, "standard error");
 }
 
 }  // namespace tarnview::platform

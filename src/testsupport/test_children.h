@@ -31,9 +31,6 @@ TestCommand sleeping(int seconds);
 TestCommand printingVariable(const std::string& name);
 // Writes text and exits at once, leaving a grandchild that holds the output for some seconds.
 TestCommand exitingWhileGrandchildHoldsOutput(const std::string& text, int grandchildSeconds);
-// Sleeps for a minute beside a grandchild that holds the output for some seconds and outlives
-// a kill of the child.
-TestCommand sleepingBesideGrandchildHoldingOutput(int grandchildSeconds);
 // Writes "early" and exits; a grandchild writes "late" a second later.
 TestCommand exitingBeforeGrandchildWritesLate();
 

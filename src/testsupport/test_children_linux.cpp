@@ -32,11 +32,6 @@ TestCommand exitingWhileGrandchildHoldsOutput(const std::string& text, int grand
   return shell("printf '%s' \"$1\"; sleep \"$2\" &", {text, std::to_string(grandchildSeconds)});
 }
 
-// setsid takes the grandchild out of the process group that the runner kills.
-TestCommand sleepingBesideGrandchildHoldingOutput(int grandchildSeconds) {
-  return shell("setsid sleep \"$1\" & exec sleep 60", {std::to_string(grandchildSeconds)});
-}
-
 TestCommand exitingBeforeGrandchildWritesLate() {
   return shell("(sleep 1; printf late) & printf early");
 }

@@ -28,10 +28,6 @@ TestCommand exitingWhileGrandchildHoldsOutput(const std::string& text, int grand
   return fakeTool({"print", text, "spawn", "2", "sleep", std::to_string(grandchildSeconds)});
 }
 
-TestCommand sleepingBesideGrandchildHoldingOutput(int grandchildSeconds) {
-  return fakeTool({"spawn", "2", "sleep", std::to_string(grandchildSeconds), "sleep", "60"});
-}
-
 TestCommand exitingBeforeGrandchildWritesLate() {
   return fakeTool({"spawn", "4", "sleep", "1", "print", "late", "print", "early"});
 }

@@ -1,5 +1,6 @@
 #include "transport/client.h"
 
+#include "base/credential_mask.h"
 #include "base/quote.h"
 #include "base/url.h"
 #include "platform/directories.h"
@@ -18,10 +19,17 @@ bool isLoopbackName(std::string_view host) {
   return host == "localhost" || host == "127.0.0.1" || host == "::1";
 }
 
+// A port, where the URL names one, that a connection can use.
+bool portUsable(const base::URL& url) { return url.port().empty() || url.portNumber(); }
+
 base::Status checkProxyURL(const std::string& proxyURL) {
   base::Result<base::URL> url = base::URL::parse(proxyURL);
   if (!url || (url->scheme != "http" && url->scheme != "https") || url->host.empty()) {
     return base::fail("invalid proxy_url " + base::quote(redact(proxyURL)));
+  }
+  if (!portUsable(*url)) {
+    return base::fail("invalid proxy_url " + base::quote(url->redacted()) +
+                      ": the port must be a number from 1 to 65535");
   }
   return {};
 }
@@ -31,9 +39,13 @@ base::Status checkProxyURL(const std::string& proxyURL) {
 base::Status checkServerURL(std::string_view serverURL) {
   base::Result<base::URL> url = base::URL::parse(serverURL);
   if (!url || url->host.empty()) {
-    return base::fail("invalid server_url " + base::quote(serverURL));
+    return base::fail("invalid server_url " + base::quote(base::maskCredentials(serverURL)));
   }
   if (url->user) return base::fail("server_url must not contain credentials");
+  if (!portUsable(*url)) {
+    return base::fail("invalid server_url " + base::quote(url->redacted()) +
+                      ": the port must be a number from 1 to 65535");
+  }
   if (url->scheme == "https") return {};
   if (url->scheme == "http" && isLoopbackName(url->hostname())) return {};
   return base::fail("server_url must use https (http is allowed only for localhost)");

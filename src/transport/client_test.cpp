@@ -34,6 +34,16 @@ TEST(ServerUrlCheck, AcceptsHttpsAndLoopbackHttpOnly) {
       {"console.example.com:8443", "invalid server_url \"console.example.com:8443\""},
       {"https://", "invalid server_url \"https://\""},
       {"http://a b", "invalid server_url \"http://a b\""},
+      {"https://u:pass word@h", "invalid server_url \"https://u:xxxxx@h\""},
+      {"https://c.example:65535", ""},
+      {"https://c.example:4294967296",
+       "invalid server_url \"https://c.example:4294967296\": the port must be a number from 1 "
+       "to 65535"},
+      {"https://c.example:0",
+       "invalid server_url \"https://c.example:0\": the port must be a number from 1 to 65535"},
+      {"http://localhost:65536",
+       "invalid server_url \"http://localhost:65536\": the port must be a number from 1 to "
+       "65535"},
   };
   for (const Case& c : cases) {
     base::Status checked = checkServerURL(c.url);
@@ -57,6 +67,12 @@ TEST(NewWithProxy, RefusesProxiesThatAreNotHttpButKeepsTheKey) {
       {"ftp://user:secret@proxy:21", "invalid proxy_url \"ftp://user:xxxxx@proxy:21\""},
       {"http://a b:secret@proxy", "invalid proxy_url \"<url>\""},
       {"http://", "invalid proxy_url \"http:\""},
+      {"http://u:secret@proxy:99999",
+       "invalid proxy_url \"http://u:xxxxx@proxy:99999\": the port must be a number from 1 to "
+       "65535"},
+      {"http://proxy:18446744073709551617",
+       "invalid proxy_url \"http://proxy:18446744073709551617\": the port must be a number "
+       "from 1 to 65535"},
   };
   for (const Case& c : cases) {
     testsupport::TempDir dir;

@@ -4,6 +4,7 @@
 
 #include "base/unicode.h"
 #include "platform/file_io.h"
+#include "platform/files.h"
 
 namespace tarnview::transport {
 namespace {
@@ -80,15 +81,18 @@ std::string DeviceKey::signBase64(std::string_view message) const {
 }
 
 base::Result<DeviceKey> loadOrCreateKey(const std::string& keyPath) {
-  if (base::Result<std::string> text = platform::readFile(keyPath)) {
+  base::Result<std::string> text = platform::readFile(keyPath);
+  if (text) {
     if (std::optional<DeviceKey::Seed> seed = DeviceKey::seedOfKeyFile(*text)) {
       return DeviceKey::fromSeed(*seed);
     }
+  } else if (text.error().find<platform::FileMissing>() == nullptr) {
+    return base::fail(base::Error::wrap("device key", text.error()));
   }
   base::Result<DeviceKey> key = DeviceKey::generate();
   if (!key) return key;
-  if (base::Status written = platform::writeFile(keyPath, key->seedHex(), 0600); !written) {
-    return std::unexpected(written.error());
+  if (base::Status written = platform::writeFileAtomic(keyPath, key->seedHex(), 0600); !written) {
+    return base::fail(written.error());
   }
   return key;
 }

@@ -35,8 +35,10 @@ class DeviceKey {
   std::array<std::uint8_t, 64> priv_{};  // the seed followed by the public key
 };
 
-// The key stored at keyPath; a missing or damaged file is replaced, without a message, by a
-// new key written with mode 0600.
+// The key stored at keyPath. Only a missing file, or one whose content is no key, is replaced,
+// without a message, by a new key: written whole with mode 0600 under a temporary name, then
+// renamed. Any other failure to read the file is returned, for the key is the device's
+// enrolment and cannot be made again.
 base::Result<DeviceKey> loadOrCreateKey(const std::string& keyPath);
 
 // Padded standard Base64 of the bytes.

@@ -6,6 +6,7 @@
 //   print-bytes N       writes the first N bytes of the line "0123456789\n" repeated
 //   print-args          writes each later argument in brackets ("[a][b c]") and stops
 //   print-env NAME      writes the variable's value, or "<unset>"
+//   print-pid           writes its own process id
 //   sleep SECONDS       waits
 //   spawn N ...         starts a copy of itself, which shares this one's standard output, with
 //                       the next N arguments as its directives, and goes on without waiting
@@ -133,6 +134,10 @@ int runDirectives(const std::vector<std::wstring>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::wstring& directive = args[i];
     const std::wstring operand = i + 1 < args.size() ? args[i + 1] : L"";
+    if (directive == L"print-pid") {
+      writeOut(std::to_string(GetCurrentProcessId()));
+      continue;
+    }
     if (directive == L"print-args") {
       std::string out;
       for (++i; i < args.size(); ++i) {

@@ -5,14 +5,15 @@
 
 namespace tarnview::collectors {
 
-DirTotals DirSummary(const std::string& root, const std::string& prefix, int64_t fileLimit) {
+DirTotals DirSummary(const std::string& root, const std::string& prefix, int64_t entryLimit) {
   DirTotals totals;
+  int64_t entries = 0;
   const platform::PathStyle& style = platform::nativePathStyle();
   const std::string start = platform::cleanPath(style, root);
   const auto rootInfo = platform::statNoFollow(start);
   if (!rootInfo) return totals;
   walkTree(start, *rootInfo, style, [&](TreeEntry& entry) {
-    if (totals.Files >= fileLimit) return WalkStep::Stop;
+    if (entry.depth() > 0 && entries++ >= entryLimit) return WalkStep::Stop;
     if (entry.kind() == platform::FileKind::Directory) {
       const bool unrelated =
           entry.depth() == 1 && !prefix.empty() && !entry.name().starts_with(prefix);

@@ -10,7 +10,7 @@ namespace {
 using tarnview::testsupport::FileTree;
 using tarnview::testsupport::TempDir;
 
-TEST(DirSummary, StopsAtTheFileLimitDepthFirstInNameOrder) {
+TEST(DirSummary, StopsAtTheEntryLimitDepthFirstInNameOrder) {
   TempDir temp;
   FileTree tree(temp);
   // File sizes tell which files were counted: a/ holds 1..10 bytes, b/ 100..1000, c/ 10000.
@@ -24,14 +24,24 @@ TEST(DirSummary, StopsAtTheFileLimitDepthFirstInNameOrder) {
     int64_t files;
     int64_t bytes;
   };
-  // Name order in b/ is 1, 10, 2, 3, 4: 100 + 1000 + 200 + 300 + 400.
+  // The directories count as entries: a/ and its 10 files are 11. Name order is 1, 10, 2, 3...:
+  // 9 files of a/ are 1 + 10 + 2 + ... + 8, and 5 of b/ 100 + 1000 + 200 + 300 + 400.
   const Case cases[] = {
-      {0, 0, 0}, {10, 10, 55}, {15, 15, 55 + 2000}, {20000, 30, 55 + 5500 + 100000}};
+      {0, 0, 0}, {10, 9, 46}, {11, 10, 55}, {17, 15, 55 + 2000}, {20000, 30, 55 + 5500 + 100000}};
   for (const Case& c : cases) {
     const DirTotals totals = DirSummary(tree.path("hub"), "", c.limit);
     EXPECT_EQ(totals.Files, c.files) << c.limit;
     EXPECT_EQ(totals.Bytes, c.bytes) << c.limit;
   }
+}
+
+TEST(DirSummary, EmptyDirectoriesUseUpTheLimitToo) {
+  TempDir temp;
+  FileTree tree(temp);
+  for (int i = 0; i < 30; ++i) tree.dir("store/d" + std::to_string(100 + i) + "/inner");
+  tree.file("store/z/blob", "1234");
+  EXPECT_EQ(DirSummary(tree.path("store"), "", 50).Files, 0);
+  EXPECT_EQ(DirSummary(tree.path("store"), "", 62).Files, 1);
 }
 
 TEST(DirSummary, PrefixFiltersOnlyTheFirstLevel) {

@@ -6,7 +6,7 @@
 #include "collectors/disk/expand_paths.h"
 #include "collectors/disk/placeholder.h"
 #include "platform/directory.h"
-#include "platform/file_io.h"
+#include "platform/user_file.h"
 
 namespace tarnview::collectors {
 namespace {
@@ -23,8 +23,10 @@ std::optional<std::string> smallFileText(const std::string& path, int64_t limit)
   const auto info = platform::statNoFollow(path);
   if (!info || info->kind != platform::FileKind::Regular) return std::nullopt;
   if (info->size > limit || IsPlaceholder(*info)) return std::nullopt;
+  auto file = platform::UserFile::open(path, &*info);
+  if (!file || IsPlaceholder(file->info())) return std::nullopt;
   // One byte more than allowed tells a file that grew since the check.
-  auto content = platform::readFilePrefix(path, static_cast<std::size_t>(limit) + 1);
+  auto content = file->readUpTo(static_cast<std::size_t>(limit) + 1);
   if (!content || static_cast<int64_t>(content->size()) > limit) return std::nullopt;
   return base::unicode::toLower(*content);
 }

@@ -1,7 +1,7 @@
 #include "collectors/disk/magic_signature.h"
 
 #include "base/hex_digit.h"
-#include "platform/file_io.h"
+#include "platform/user_file.h"
 
 namespace tarnview::collectors {
 namespace {
@@ -30,8 +30,9 @@ bool looksLikeSafetensors(std::string_view header) {
 
 }  // namespace
 
-std::optional<std::string> readHeader(const std::string& path, std::size_t length) {
-  auto bytes = platform::readFilePrefix(path, length);
+std::optional<std::string> readHeader(const std::string& path, std::size_t length,
+                                      const platform::FileInfo* seen) {
+  auto bytes = platform::readUserFilePrefix(path, length, seen);
   if (!bytes || bytes->size() < kMinHeaderLength) return std::nullopt;
   return std::move(*bytes);
 }

@@ -6,14 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/directory.h"
+
 namespace tarnview::collectors {
 
 inline constexpr std::size_t kMagicHeaderLength = 32;
 inline constexpr std::string_view kSafetensorsSignature = "safetensors";
 
 // Up to `length` leading bytes of the file; nothing when it cannot be read or holds fewer
-// than 8 bytes.
-std::optional<std::string> readHeader(const std::string& path, std::size_t length);
+// than 8 bytes, or when it is not the regular file `seen` (if given) describes.
+std::optional<std::string> readHeader(const std::string& path, std::size_t length,
+                                      const platform::FileInfo* seen = nullptr);
 
 // Whether the header begins with the signature: hexadecimal digits in either letter case (an
 // empty text matches everything, malformed hex nothing), or "safetensors" for that format's

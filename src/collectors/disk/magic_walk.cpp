@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 // With no signature rules no file is large enough to be opened.
 constexpr int64_t kNoSignatureMinimum = int64_t{1} << 62;
-constexpr int64_t kModelDirFileLimit = 2000;
+constexpr int64_t kModelDirEntryLimit = 2000;
 constexpr std::string_view kModelConfigName = "config.json";
 
 // Depth below a walk root, told by the separators of the paths that the walk builds.
@@ -228,7 +228,7 @@ void MagicWalk::examineFile(TreeEntry& entry) {
   if (!configCandidate && !signatureCandidate) return;
   const platform::FileInfo* info = entry.info();
   if (info == nullptr || info->kind != platform::FileKind::Regular) return;
-  if (configCandidate && !IsPlaceholder(*info) && isModelConfig(entry.path(), info->size)) {
+  if (configCandidate && !IsPlaceholder(*info) && isModelConfig(entry.path(), info->size, info)) {
     ++result_.stats.Checked;
     recordModelDirectory(entry.directory());
   }
@@ -239,7 +239,7 @@ void MagicWalk::recordModelDirectory(std::string_view dir) {
   std::optional<DirTotals> totals;
   for (const std::string& id : modelDirIds_) {
     if (!reported_.insert(id + "|" + std::string(dir)).second) continue;
-    if (!totals) totals = DirSummary(std::string(dir), "", kModelDirFileLimit);
+    if (!totals) totals = DirSummary(std::string(dir), "", kModelDirEntryLimit);
     result_.hits.push_back(MagicHit{id, std::string(dir), totals->Bytes});
   }
 }
@@ -263,7 +263,7 @@ void MagicWalk::testSignatures(TreeEntry& entry, const platform::FileInfo& info,
     if (!read) {
       read = true;
       ++result_.stats.Checked;
-      header = readHeader(entry.path(), kMagicHeaderLength);
+      header = readHeader(entry.path(), kMagicHeaderLength, &info);
       if (!header) return;
     }
     const MagicRule& rule = *signature.rule;

@@ -2,23 +2,31 @@
 
 #include <vector>
 
+#include "platform/directory_handle.h"
 #include "platform/path.h"
 
 namespace tarnview::collectors {
 namespace {
 
+// Every directory on the way down stays open, so that the next is opened relative to it; this
+// bounds how many that can be. Real trees are far shallower.
+constexpr std::size_t kMaxOpenDirectories = 128;
+
 struct Frame {
+  platform::DirectoryHandle directory;
   platform::DirectoryListing listing;
   std::size_t next = 0;
   std::size_t pathLength = 0;  // of the directory's own path
   int depth = 0;
 };
 
-void pushListing(std::vector<Frame>& stack, const std::string& path, int depth) {
-  auto listing = platform::listDirectory(path);
+void pushListing(std::vector<Frame>& stack, base::Result<platform::DirectoryHandle> directory,
+                 const std::string& path, int depth) {
+  if (!directory) return;
+  auto listing = directory->list();
   if (!listing) return;
   listing->sortByName();
-  stack.push_back(Frame{std::move(*listing), 0, path.size(), depth});
+  stack.push_back(Frame{std::move(*directory), std::move(*listing), 0, path.size(), depth});
 }
 
 }  // namespace
@@ -43,7 +51,7 @@ void walkTree(const std::string& root, const platform::FileInfo& rootInfo,
   if (visit(rootEntry) != WalkStep::Continue) return;
   if (rootInfo.kind != platform::FileKind::Directory) return;
   std::vector<Frame> stack;
-  pushListing(stack, path, 0);
+  pushListing(stack, platform::DirectoryHandle::open(path), path, 0);
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const auto& entries = frame.listing.entries();
@@ -63,8 +71,9 @@ void walkTree(const std::string& root, const platform::FileInfo& rootInfo,
     const WalkStep step = visit(visited);
     if (step == WalkStep::Stop) return;
     // `frame` may move once another listing is pushed; nothing of it is used after this.
-    if (step == WalkStep::Continue && visited.kind() == platform::FileKind::Directory) {
-      pushListing(stack, path, depth);
+    if (step == WalkStep::Continue && visited.kind() == platform::FileKind::Directory &&
+        stack.size() < kMaxOpenDirectories) {
+      pushListing(stack, frame.directory.openChild(visited.name(), path), path, depth);
     }
   }
 }

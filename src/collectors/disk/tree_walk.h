@@ -48,9 +48,10 @@ enum class WalkStep { Continue, SkipDirectory, Stop };
 using TreeVisitor = std::function<WalkStep(TreeEntry&)>;
 
 // Visits `root` and then everything below it depth-first, the entries of each directory in
-// byte order of their names. Links are visited but never followed; directories that cannot be
-// listed are passed over. `rootInfo` is the root's own metadata: anything but a directory is
-// visited alone.
+// byte order of their names. Links are visited but never followed: each directory is opened
+// relative to its parent, and refused when it is a link by then. Directories that cannot be
+// opened or listed, and those more than 127 levels below the root, are visited but not entered.
+// `rootInfo` is the root's own metadata: anything but a directory is visited alone.
 void walkTree(const std::string& root, const platform::FileInfo& rootInfo,
               platform::PathStyle style, const TreeVisitor& visit);
 

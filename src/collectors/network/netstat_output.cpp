@@ -10,10 +10,16 @@ namespace {
 
 constexpr std::size_t kMaxLineLength = 64 * 1024;
 
+// Translated Windows names the state in its own language ("ABHÖREN", "ESCUCHANDO"), but only
+// a listening socket has no remote end.
+bool hasNoRemoteEnd(std::string_view foreignAddress) {
+  return foreignAddress == "0.0.0.0:0" || foreignAddress == "[::]:0";
+}
+
 // "  TCP    0.0.0.0:135    0.0.0.0:0    LISTENING    1044"
 std::optional<ListeningSocket> listeningSocket(std::string_view line) {
   const std::vector<std::string_view> fields = base::splitFields(line);
-  if (fields.size() < 5 || fields[0] != "TCP" || fields[3] != "LISTENING") return std::nullopt;
+  if (fields.size() < 5 || fields[0] != "TCP" || !hasNoRemoteEnd(fields[2])) return std::nullopt;
   const std::string_view local = fields[1];
   const std::size_t colon = local.rfind(':');
   if (colon == std::string_view::npos) return std::nullopt;

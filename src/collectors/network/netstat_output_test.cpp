@@ -27,9 +27,27 @@ TEST(NetstatOutput, ListsListeningTcpSocketsInOrder) {
                                     "[fe80::1c2d:3e4f:5a6b:7c8d%12]", 139, 4)));
 }
 
+// Translated Windows prints the state in its own language, and the tool's console code page
+// (850 for German, 932 for Japanese) reaches the parser undecoded.
+TEST(NetstatOutput, ListsListeningSocketsWhateverTheLanguage) {
+  EXPECT_THAT(parseNetstatListening(testsupport::listenerFixture("netstat-tcp-de.txt")),
+              ElementsAre(FieldsAre("1044", "0.0.0.0:135", "0.0.0.0", 135, 1044),
+                          FieldsAre("4", "0.0.0.0:445", "0.0.0.0", 445, 4),
+                          FieldsAre("4321", "127.0.0.1:11434", "127.0.0.1", 11434, 4321)));
+  EXPECT_THAT(parseNetstatListening(testsupport::listenerFixture("netstat-tcpv6-de.txt")),
+              ElementsAre(FieldsAre("1044", "[::]:135", "[::]", 135, 1044),
+                          FieldsAre("4321", "[::1]:11434", "[::1]", 11434, 4321)));
+  EXPECT_THAT(parseNetstatListening(testsupport::listenerFixture("netstat-tcp-ja.txt")),
+              ElementsAre(FieldsAre("1044", "0.0.0.0:135", "0.0.0.0", 135, 1044),
+                          FieldsAre("4321", "127.0.0.1:11434", "127.0.0.1", 11434, 4321)));
+  EXPECT_THAT(parseNetstatListening(
+                  "  TCP    0.0.0.0:8080           0.0.0.0:0              ESCUCHANDO      77"),
+              ElementsAre(FieldsAre("77", "0.0.0.0:8080", "0.0.0.0", 8080, 77)));
+}
+
 TEST(NetstatOutput, SkipsLinesThatAreNotListeningSocketsWithAPort) {
   const char* lines[] = {
-      "  TCP    0.0.0.0:135            0.0.0.0:0              ESTABLISHED     1044",
+      "  TCP    0.0.0.0:135            10.0.0.7:50412         ESTABLISHED     1044",
       "  UDP    0.0.0.0:135            0.0.0.0:0              LISTENING       1044",
       "  tcp    0.0.0.0:135            0.0.0.0:0              LISTENING       1044",
       "  TCP    127.0.0.1:0            0.0.0.0:0              LISTENING       1044",

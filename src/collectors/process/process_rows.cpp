@@ -1,5 +1,6 @@
 #include "collectors/process/process_rows.h"
 
+#include "base/json_cut_array.h"
 #include "base/json_reader.h"
 #include "base/unicode.h"
 #include "collectors/executable_name.h"
@@ -54,6 +55,12 @@ std::vector<Process> processesFromQueryOutput(std::string_view output) {
   processes.reserve(rows.size());
   for (const Row& row : rows) processes.push_back(processOf(row));
   return processes;
+}
+
+std::vector<Process> processesFromCutQueryOutput(std::string_view output) {
+  const std::optional<std::string> wholeRows = base::json::closeCutArray(output);
+  if (!wholeRows) return {};
+  return processesFromQueryOutput(*wholeRows);
 }
 
 }  // namespace tarnview::collectors

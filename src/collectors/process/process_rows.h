@@ -12,6 +12,10 @@ namespace tarnview::collectors {
 // row alone when there is a single process. Anything else gives an empty list.
 std::vector<Process> processesFromQueryOutput(std::string_view output);
 
+// The processes in the whole rows of a query output that was cut short at the runner's
+// allowance; the row that was cut and anything after it are lost.
+std::vector<Process> processesFromCutQueryOutput(std::string_view output);
+
 // The short name of a process: the executable path's last element, or the reported name when
 // the path is withheld, without a trailing ".exe" and then without a trailing ".EXE".
 std::string shortProcessName(std::string_view executablePath, std::string_view name);

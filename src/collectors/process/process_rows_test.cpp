@@ -39,6 +39,26 @@ TEST(ProcessRows, UnusableOutputGivesNoProcesses) {
   }
 }
 
+// What PowerShell prints when a user pads command lines until the output passes the runner's
+// allowance: the cut falls inside a row, here inside an escaped command line.
+TEST(ProcessRows, CutOutputKeepsTheWholeRowsBeforeTheCut) {
+  const auto processes = processesFromCutQueryOutput(
+      R"([{"ProcessId":4,"ParentProcessId":0,"Name":"System","ExecutablePath":null,"CommandLine":null},)"
+      R"({"ProcessId":812,"ParentProcessId":4,"Name":"ollama.exe","ExecutablePath":null,)"
+      R"("CommandLine":"ollama serve \"},{\u003c"},)"
+      R"({"ProcessId":900,"ParentProcessId":4,"Name":"pad.exe","CommandLine":"\u003c\u003c\u003)");
+  ASSERT_EQ(processes.size(), 2u);
+  EXPECT_EQ(processes[0].PID, 4);
+  EXPECT_EQ(processes[1].PID, 812);
+  EXPECT_EQ(processes[1].Args, "ollama serve \"},{<");
+}
+
+TEST(ProcessRows, CutOutputThatIsNoArrayGivesNoProcesses) {
+  for (const char* output : {"", R"({"ProcessId":7,"Name":"a.exe","CommandLine":"x)", "garbage"}) {
+    EXPECT_TRUE(processesFromCutQueryOutput(output).empty()) << output;
+  }
+}
+
 TEST(ProcessRows, ShortNameRules) {
   struct Case {
     std::string_view exe, name, expected;

@@ -1,7 +1,10 @@
+#include <string>
+
 #include "collectors/powershell.h"
 #include "collectors/process/process_rows.h"
 #include "collectors/process/processes.h"
 #include "platform/command_runner.h"
+#include "platform/process_logger.h"
 
 namespace tarnview::collectors {
 namespace {
@@ -10,6 +13,17 @@ constexpr const char* kProcessQuery =
     "Get-CimInstance Win32_Process | Select-Object "
     "ProcessId,ParentProcessId,Name,ExecutablePath,CommandLine | ConvertTo-Json -Compress";
 
+// Any user can pad command lines until the query passes the runner's allowance; the rows before
+// the cut still count, and the log says the list is short.
+std::vector<Process> processesFromCutOutput(const std::string& output) {
+  std::vector<Process> processes = processesFromCutQueryOutput(output);
+  platform::processLogger().log("process list cut: the process query printed more than " +
+                                std::to_string(platform::kCommandOutputLimit) +
+                                " bytes; kept the first " + std::to_string(processes.size()) +
+                                " processes");
+  return processes;
+}
+
 }  // namespace
 
 std::vector<Process> CollectProcesses() {
@@ -17,6 +31,7 @@ std::vector<Process> CollectProcesses() {
   const platform::CommandResult query =
       platform::run(deadline, PowerShellPath(), powerShellArguments(kProcessQuery));
   if (query.error || query.output.empty()) return {};
+  if (query.cut) return processesFromCutOutput(query.output);
   return processesFromQueryOutput(query.output);
 }
 

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "collectors/powershell.h"
 #include "collectors/process/processes.h"
+#include "platform/process_logger.h"
 #include "testsupport/fake_tool.h"
 
 namespace tarnview::collectors {
@@ -40,6 +43,42 @@ TEST_F(CollectProcessesWindows, DecodesTheProcessQuery) {
                           FieldsAre(4, 0, "", "", "System", ""),
                           FieldsAre(5120, 4410, "", "C:\\Program Files\\Ollama\\ollama.exe",
                                     "ollama", "ollama serve")));
+}
+
+// One row of the query's output for a process whose command line is 32,000 "<", which
+// ConvertTo-Json writes as "\u003c", six bytes each.
+std::string paddedRow(int pid) {
+  std::string commandLine;
+  for (int i = 0; i < 32000; ++i) commandLine += "\\u003c";
+  return "{\"ProcessId\":" + std::to_string(pid) +
+         ",\"ParentProcessId\":4,\"Name\":\"pad.exe\",\"ExecutablePath\":null,"
+         "\"CommandLine\":\"" +
+         commandLine + "\"}";
+}
+
+// 45 such processes push the output past the 8 MiB allowance, cutting the 44th row.
+TEST_F(CollectProcessesWindows, OutputCutAtTheAllowanceKeepsTheWholeRowsAndSaysSo) {
+  std::string output = "[{\"ProcessId\":4,\"ParentProcessId\":0,\"Name\":\"System\"}";
+  for (int pid = 1000; pid < 1045; ++pid) {
+    output += ',';
+    output += paddedRow(pid);
+  }
+  output += "]\r\n";
+  ASSERT_GT(output.size(), 8u * 1024 * 1024);
+  tools_.respond("powershell", kQueryArguments, output);
+  std::string logged;
+  platform::processLogger().setOutput([&logged](std::string_view line) { logged += line; });
+
+  const std::vector<Process> processes = CollectProcesses();
+  platform::processLogger().setOutput(platform::standardErrorOutput());
+
+  ASSERT_EQ(processes.size(), 44u);
+  EXPECT_EQ(processes.front().Name, "System");
+  EXPECT_EQ(processes.back().PID, 1042);
+  EXPECT_EQ(processes.back().Args, std::string(32000, '<'));
+  EXPECT_THAT(logged, ::testing::HasSubstr(
+                          "process list cut: the process query printed more than 8388608 bytes; "
+                          "kept the first 44 processes"));
 }
 
 TEST_F(CollectProcessesWindows, FailedQueryGivesNothingEvenWithOutput) {

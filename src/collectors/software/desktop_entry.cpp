@@ -6,8 +6,8 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "platform/directory.h"
-#include "platform/file_io.h"
 #include "platform/path.h"
+#include "platform/user_file.h"
 
 namespace tarnview::collectors {
 namespace {
@@ -79,7 +79,8 @@ void addDesktopEntries(const std::string& dir, std::string_view scope, Installed
   for (const auto& entry : listing->entries()) {
     const std::string_view name = listing->name(entry);
     if (!name.ends_with(".desktop") || entry.info.kind == platform::FileKind::Directory) continue;
-    const auto text = platform::readFilePrefix(platform::joinPath(dir, name), kDesktopEntryLimit);
+    const auto text = platform::readUserFilePrefix(platform::joinPath(dir, name),
+                                                   kDesktopEntryLimit, &entry.info);
     if (!text) continue;
     if (auto app = parseDesktopEntry(*text)) {
       apps.add(app->name, "", std::move(app->path), scope);
