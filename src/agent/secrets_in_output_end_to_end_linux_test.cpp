@@ -1,6 +1,8 @@
 // Tokens and passwords planted in every configuration source, some of them in forms that make
 // the agent fail, must not appear in anything any command prints or logs.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <signal.h>
 
 #include <chrono>
@@ -81,6 +83,13 @@ TEST(SecretsInOutputEndToEnd, NoCommandShowsAPlantedSecret) {
   for (const Planting& p : plantings()) {
     SCOPED_TRACE(p.what);
     testsupport::AgentSandbox sandbox;
+    // install and uninstall run for real as root: they meet a machine without systemd and
+    // private directories, never this machine's services or program files.
+    for (const char* dir : {"/opt", "/run/systemd", "/etc/systemd/system"}) {
+      const std::string empty = sandbox.scratch(std::string("empty") + dir);
+      std::filesystem::create_directories(empty);
+      sandbox.bind(empty, dir);
+    }
     if (!p.configJson.empty()) {
       ASSERT_TRUE(platform::writeFile(sandbox.stateDir() + "/config.json", p.configJson, 0600));
     }

@@ -1,13 +1,12 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 
 #include "platform/errno_error_linux.h"
 #include "platform/state_dir_native.h"
+#include "platform/tree_removal_linux.h"
 
 // Every step below the state directory goes through the descriptor of the directory that was
 // checked, never through a path, and follows no symbolic link: a user who swaps a name for a
@@ -18,43 +17,6 @@ namespace {
 constexpr uid_t kRoot = 0;
 constexpr mode_t kStateDirMode = 0700;
 constexpr int kOpenDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-// Each level of a removal holds a descriptor and a stack frame; a planted tree deeper than this
-// is left below the first levels, out of its planter's reach once the state directory is root's.
-constexpr int kRemovalDepth = 256;
-
-struct DirStreamCloser {
-  void operator()(DIR* stream) const { ::closedir(stream); }
-};
-
-bool isDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-std::vector<std::string> namesAt(int dirFd) {
-  std::vector<std::string> names;
-  // The stream takes over the descriptor it is given; the directory keeps its own.
-  UniqueFd copy(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
-  if (!copy.valid()) return names;
-  std::unique_ptr<DIR, DirStreamCloser> stream(::fdopendir(copy.get()));
-  if (!stream) return names;
-  copy.release();
-  ::rewinddir(stream.get());
-  while (const struct dirent* entry = ::readdir(stream.get())) {
-    if (!isDotOrDotDot(entry->d_name)) names.emplace_back(entry->d_name);
-  }
-  return names;
-}
-
-void removeTreeAt(int dirFd, const char* name, int depthLeft) {
-  if (::unlinkat(dirFd, name, 0) == 0 || errno != EISDIR || depthLeft == 0) return;
-  UniqueFd inner(::openat(dirFd, name, kOpenDirectoryFlags));
-  if (!inner.valid()) return;
-  for (const std::string& child : namesAt(inner.get())) {
-    removeTreeAt(inner.get(), child.c_str(), depthLeft - 1);
-  }
-  ::unlinkat(dirFd, name, AT_REMOVEDIR);
-}
-
 }  // namespace
 
 base::Result<Protection> Protection::prepare() { return Protection(); }
@@ -97,7 +59,7 @@ base::Status Directory::protect(const Protection&) const {
   return {};
 }
 
-std::vector<std::string> Directory::names() const { return namesAt(fd_.get()); }
+std::vector<std::string> Directory::names() const { return directoryNamesAt(fd_.get()); }
 
 // An entry that cannot be examined counts as foreign and is removed.
 EntryFacts Directory::examine(const std::string& name) const {
@@ -106,9 +68,7 @@ EntryFacts Directory::examine(const std::string& name) const {
   return EntryFacts{S_ISLNK(st.st_mode), st.st_uid == kRoot, S_ISDIR(st.st_mode)};
 }
 
-void Directory::removeEntry(const std::string& name) const {
-  removeTreeAt(fd_.get(), name.c_str(), kRemovalDepth);
-}
+void Directory::removeEntry(const std::string& name) const { removeTreeAt(fd_.get(), name); }
 
 // A kept entry is root's already and sits in a directory no one else can enter; its own mode
 // is its writer's choice (0640 for the status file and the log, 0755 for the log directory).

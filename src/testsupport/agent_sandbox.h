@@ -60,6 +60,10 @@ class AgentSandbox {
   void bind(std::string source, std::string target) {
     binds_.emplace_back(std::move(source), std::move(target));
   }
+  // Runs `program` in place of TARNVIEW_EXE, the args after it: an executable on the agent's
+  // machine (such as an installed copy) and any arguments of its own (such as a wrapper that
+  // changes the user and then runs TARNVIEW_EXE).
+  void setProgram(std::vector<std::string> program) { program_ = std::move(program); }
   // Sets an environment variable of the agent's run only.
   void setEnv(std::string name, std::string value) {
     env_.emplace_back(std::move(name), std::move(value));
@@ -72,7 +76,8 @@ class AgentSandbox {
                  testsupport::testKeySigner().sign(packJson));
   }
 
-  // Runs TARNVIEW_EXE with args; fails when the executable or the sandbox is not available.
+  // Runs TARNVIEW_EXE (or the program set) with args; fails when the executable or the sandbox
+  // is not available.
   base::Result<ProgramRun> run(const std::vector<std::string>& args) const;
   // Starts TARNVIEW_EXE with args and returns while it runs (Linux only); its standard output
   // and error go to the file `output`.
@@ -92,6 +97,7 @@ class AgentSandbox {
   testsupport::TempDir dir_;
   std::vector<std::pair<std::string, std::string>> binds_;
   std::vector<std::pair<std::string, std::string>> env_;
+  std::vector<std::string> program_;
 };
 
 }  // namespace tarnview::testsupport

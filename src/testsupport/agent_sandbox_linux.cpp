@@ -61,7 +61,9 @@ std::string AgentSandbox::stateDir() const { return dir_.path("state"); }
 base::Result<std::vector<std::string>> AgentSandbox::command(
     const std::vector<std::string>& args) const {
   const char* exe = std::getenv("TARNVIEW_EXE");
-  if (exe == nullptr) return base::fail("TARNVIEW_EXE is not set; CTest sets it");
+  if (exe == nullptr && program_.empty()) {
+    return base::fail("TARNVIEW_EXE is not set; CTest sets it");
+  }
   std::vector<std::string> command = {"--mount", "--propagation", "private", "/bin/sh",
                                       "-c",      kMountScript,    "sh",      dir_.path("copies")};
   for (const auto& [source, target] : binds_) {
@@ -69,7 +71,11 @@ base::Result<std::vector<std::string>> AgentSandbox::command(
     command.push_back(target);
   }
   command.push_back("--");
-  command.push_back(exe);
+  if (program_.empty()) {
+    command.push_back(exe);
+  } else {
+    command.insert(command.end(), program_.begin(), program_.end());
+  }
   command.insert(command.end(), args.begin(), args.end());
   return command;
 }

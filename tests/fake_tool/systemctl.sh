@@ -1,0 +1,18 @@
+#!/bin/sh
+# Stands in for systemctl in the Linux install tests, bound over the real one in the test's
+# private mount namespace. Each call is appended to $FAKE_SYSTEMCTL_DIR/calls; the unit's
+# active state is kept in $FAKE_SYSTEMCTL_DIR/active ("active" after a restart, "inactive"
+# after a stop) and `show` answers from it and from whether the unit file is there.
+set -e
+dir=${FAKE_SYSTEMCTL_DIR:?FAKE_SYSTEMCTL_DIR is not set}
+echo "$*" >> "$dir/calls"
+case "$1" in
+  restart) echo active > "$dir/active" ;;
+  stop) echo inactive > "$dir/active" ;;
+  show)
+    load=not-found
+    [ -e /etc/systemd/system/tarnview.service ] && load=loaded
+    active=inactive
+    [ -f "$dir/active" ] && active=$(cat "$dir/active")
+    printf 'LoadState=%s\nActiveState=%s\n' "$load" "$active" ;;
+esac
