@@ -9,6 +9,8 @@ packages=(
   g++-mingw-w64-x86-64-posix wine64
   python3 python3-nacl
   autoconf automake libtool dpkg-dev
+  zlib1g-dev libz-mingw-w64-dev
+  msitools wixl lintian
 )
 sodium_prefix=/var/cache/tarnview/libsodium-mingw
 
