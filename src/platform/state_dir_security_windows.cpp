@@ -8,6 +8,7 @@
 #include "platform/unique_handle_windows.h"
 #include "platform/utf16_windows.h"
 #include "platform/win32_error_windows.h"
+#include "platform/wine_windows.h"
 
 namespace tarnview::platform::state_dir {
 namespace {
@@ -79,6 +80,23 @@ bool isWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
   return CreateWellKnownSid(type, nullptr, buffer, &size) && EqualSid(sid, buffer);
 }
 
+bool isProcessUser(PSID sid) {
+  UniqueHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) return false;
+  alignas(TOKEN_USER) BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD size = 0;
+  return GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size) &&
+         EqualSid(sid, reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
+}
+
+// Wine keeps no owners: it reports every file as its one user's, and every Wine process runs as
+// that user with an administrator's rights. There that user stands for the administrators, or
+// nothing the agent writes would survive its next start.
+bool trustedOwner(PSID owner) {
+  return isWellKnown(owner, WinLocalSystemSid) || isWellKnown(owner, WinBuiltinAdministratorsSid) ||
+         (runningUnderWine() && isProcessUser(owner));
+}
+
 // LocalSystem or Administrators; false when the owner cannot be read.
 bool ownedByAdmin(const std::string& path) {
   PSID owner = nullptr;
@@ -89,7 +107,7 @@ bool ownedByAdmin(const std::string& path) {
       owner == nullptr) {
     return false;
   }
-  return isWellKnown(owner, WinLocalSystemSid) || isWellKnown(owner, WinBuiltinAdministratorsSid);
+  return trustedOwner(owner);
 }
 
 DWORD setOwnerAndAccess(const std::string& path, PSID owner, PACL acl, SECURITY_INFORMATION how) {

@@ -167,6 +167,18 @@ class StateDirSecurityWindows : public ::testing::Test {
                        [&] { return isReparsePoint(link); });
   }
 
+  // Owned by an ordinary user: this process's own user on Windows. Wine ignores the owners it
+  // is given and shows every file of its Unix user as this process's, which the agent trusts
+  // there, so under Wine the file goes to another Unix user.
+  bool makeForeign(const std::string& path) {
+    const std::string user = tokenUserSddl();
+    if (user.empty() || !setOwner(path, user.c_str())) return false;
+    const std::string unixPath = unixPathOf(path);
+    if (unixPath.empty()) return true;
+    return runUnixTool(L"Z:\\bin\\chown", "nobody \"" + unixPath + "\"",
+                       [&] { return ownerText(path) != user; });
+  }
+
   TempDir temp;
   FileTree tree{temp};
   const std::string state = tree.path("state");
@@ -193,9 +205,7 @@ TEST_F(StateDirSecurityWindows, MissingDirectoryIsCreatedForSystemAndAdministrat
 TEST_F(StateDirSecurityWindows, DirectoryOfAnotherOwnerIsEmptiedAndTakenOver) {
   tree.file("state/config.json", "{}");
   tree.file("state/planted/deep/file.txt");
-  const std::string user = tokenUserSddl();
-  ASSERT_FALSE(user.empty());
-  ASSERT_TRUE(setOwner(state, user.c_str()));
+  ASSERT_TRUE(makeForeign(state));
 
   ASSERT_TRUE(secureStateDir(state));
 
@@ -279,7 +289,7 @@ TEST_F(StateDirSecurityWindows, EmptyingADirectoryDoesNotReachThroughItsLinks) {
   if (!makeDirectoryLink(outside, tree.path("state/link"))) {
     GTEST_SKIP() << "no directory links can be made here";
   }
-  ASSERT_TRUE(setOwner(state, tokenUserSddl().c_str()));
+  ASSERT_TRUE(makeForeign(state));
 
   ASSERT_TRUE(secureStateDir(state));
 
@@ -290,7 +300,7 @@ TEST_F(StateDirSecurityWindows, EmptyingADirectoryDoesNotReachThroughItsLinks) {
 TEST_F(StateDirSecurityWindows, UsableOnlyWhenElevatedAndThenSecured) {
   ASSERT_TRUE(IsRoot()) << "the tests run elevated, as Wine's first process is";
   tree.file("state/planted.txt");
-  ASSERT_TRUE(setOwner(state, tokenUserSddl().c_str()));
+  ASSERT_TRUE(makeForeign(state));
 
   // The same program, started with the token's unelevated twin, runs only the test below.
   UniqueHandle token;

@@ -17,6 +17,7 @@
 #include "agent/daemon/daemon_loop.h"
 #include "agent/install/service_control_handler.h"
 #include "agent/install/service_name.h"
+#include "platform/wine_windows.h"
 
 namespace tarnview::agent {
 namespace {
@@ -64,19 +65,15 @@ std::optional<ProcessSummary> findProcess(DWORD processId) {
   }
 }
 
-// Wine has no session 0: it puts every process, services.exe included, in session 1.
-bool runningUnderWine() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
 // The service control manager is services.exe in session 0; anything else, or a question that
-// cannot be answered, means a console start.
+// cannot be answered, means a console start. Wine has no session 0: it puts every process,
+// services.exe included, in session 1.
 bool startedByServiceManager() {
   const std::optional<DWORD> parent = parentProcessId();
   if (!parent) return false;
   const std::optional<ProcessSummary> process = findProcess(*parent);
   return process && _wcsicmp(process->imageName.c_str(), L"services.exe") == 0 &&
-         (process->sessionId == 0 || runningUnderWine());
+         (process->sessionId == 0 || platform::runningUnderWine());
 }
 
 // Control requests arrive on the dispatcher's thread and wait here for the handler, which runs

@@ -1,0 +1,225 @@
+#!/usr/bin/python3
+"""`tarnview.exe install` and `uninstall` under Wine's own service control manager, end to end.
+
+The agent installs itself into a Wine prefix of the test's own, the service (the installed
+executable started by Wine's services.exe) enrols with tools/test_console.py on the host's
+loopback and reports; a newer copy replaces it; uninstall removes it. The prefix's wineserver is
+kept alive for the whole test: Wine ends its services when the last ordinary process ends.
+
+usage: install_wine_test.py SOURCE_DIR TARNVIEW_EXE SERVICE_QUERY_EXE
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SOURCE_DIR, TARNVIEW_EXE, SERVICE_QUERY_EXE = sys.argv[1], sys.argv[2], sys.argv[3]
+TOKEN = "tok-install-5c1d"
+WAIT_SECONDS = 180
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
+# Wine's services.exe gives its services ProgramData=C:\users\Public (Windows gives them
+# C:\ProgramData, as it gives everyone); the commands run with the same value, so that the
+# service and the commands agree on the state directory as they do on Windows.
+SERVICE_PROGRAM_DATA = "C:\\users\\Public"
+INSTALLED = "drive_c/Program Files/Tarnview/tarnview.exe"
+STATE_DIR = "drive_c/users/Public/Tarnview"
+POLICY_KEY = "HKLM\\SOFTWARE\\Brindlework\\Tarnview"
+EVENT_SOURCE_KEY = "HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tarnview"
+
+
+def windows_path(unix_path):
+    """The path as Wine's Z: drive shows it."""
+    return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+
+class Console:
+    def __init__(self):
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(SOURCE_DIR, "tools", "test_console.py"), "--quiet",
+             "--exit-after", "900", "--token", TOKEN,
+             "--rules-seed-file", os.path.join(SOURCE_DIR, "tests", "fixtures",
+                                               "rules-test-key.seed")],
+            stdout=subprocess.PIPE, text=True)
+        self.url = self.process.stdout.readline().strip()
+        self.process.stdout.close()
+        if not self.url:
+            self.stop()
+            raise RuntimeError("test console printed no URL")
+
+    def requests(self, path):
+        import urllib.request
+        with urllib.request.urlopen(self.url + "/_control/log", timeout=10) as answer:
+            return [e for e in json.load(answer)["entries"] if e["path"] == path]
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class WinePrefix:
+    """A Wine prefix of the test's own with a wineserver that outlives every command."""
+
+    def __init__(self, path):
+        self.path = path
+        self.env = dict(os.environ, WINEPREFIX=path, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY="")
+        for name in ("HTTP_PROXY", "HTTPS_PROXY", "http_proxy", "https_proxy"):
+            self.env.pop(name, None)
+        subprocess.run([WINE, "wineboot", "--init"], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([WINESERVER, "-w"], env=self.env, check=True)
+        subprocess.run([WINESERVER, "-p"], env=self.env, check=True)
+        # Wine's own services start with the first command and keep its standard streams: give
+        # them none, or no later command's output would ever end.
+        subprocess.run([WINE, "cmd", "/c", "exit"], env=self.env, check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def run(self, *args, timeout=240):
+        return subprocess.run([WINE, *args], env=self.env, capture_output=True, text=True,
+                              timeout=timeout)
+
+    def file(self, relative):
+        return os.path.join(self.path, relative)
+
+    def close(self):
+        subprocess.run([WINESERVER, "-k"], env=self.env)
+        subprocess.run([WINESERVER, "-w"], env=self.env)
+
+
+class InstallUnderWine(unittest.TestCase):
+    def setUp(self):
+        scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(scratch.cleanup)
+        self.scratch = scratch.name
+        self.wine = WinePrefix(os.path.join(scratch.name, "prefix"))
+        self.addCleanup(self.wine.close)
+        self.console = Console()
+        self.addCleanup(self.console.stop)
+        # The first cycle would otherwise walk the whole host through Z:.
+        self.reg("add", POLICY_KEY, "/v", "DisableFileScan", "/t", "REG_DWORD", "/d", "1", "/f")
+
+    def reg(self, *args):
+        return self.wine.run("reg", *args)
+
+    def agent(self, exe, *args):
+        """The agent started through cmd with the services' ProgramData."""
+        script = os.path.join(self.scratch, "agent.bat")
+        with open(script, "w", encoding="ascii", newline="\r\n") as f:
+            f.write(f'@set "ProgramData={SERVICE_PROGRAM_DATA}"\n'
+                    f'@"{windows_path(exe)}" %*\n'
+                    "@exit /b %ERRORLEVEL%\n")
+        return self.wine.run("cmd", "/c", windows_path(script), *args)
+
+    def state(self, name):
+        try:
+            with open(self.wine.file(os.path.join(STATE_DIR, name)), encoding="utf-8") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def wait_for_reports(self, count):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            if len(self.console.requests("/v1/report")) >= count and \
+                    '"last_report_ok": true' in self.state("status.json"):
+                return
+            time.sleep(0.5)
+        self.fail(f"no report number {count}; log:\n{self.state('logs/agent.log')}")
+
+    def service_config(self):
+        answer = self.wine.run(windows_path(SERVICE_QUERY_EXE), "Tarnview")
+        self.assertEqual(answer.returncode, 0, answer.stderr)
+        return dict(line.split("=", 1) for line in answer.stdout.splitlines())
+
+    def service_line(self):
+        answer = self.agent(TARNVIEW_EXE, "status")
+        self.assertEqual(answer.returncode, 0, answer.stderr)
+        return next(line for line in answer.stdout.splitlines() if line.startswith("service:"))
+
+    def service_pids(self):
+        pids = []
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    args = f.read().split(b"\0")
+            except OSError:
+                continue
+            if args and args[0].endswith(b"Tarnview\\tarnview.exe") and b"run" in args:
+                pids.append(int(entry))
+        return pids
+
+    def with_bytes(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def install(self, exe):
+        answer = self.agent(exe, "install", "--token", TOKEN, "--server", self.console.url)
+        self.assertEqual(answer.returncode, 0, answer.stdout + answer.stderr)
+        return answer.stdout.splitlines()
+
+    def test_installs_reports_reinstalls_and_uninstalls(self):
+        lines = self.install(TARNVIEW_EXE)
+        self.assertEqual(lines, [f"wrote {SERVICE_PROGRAM_DATA}\\Tarnview\\config.json",
+                                 "Tarn View agent installed and started"])
+        self.assertEqual(self.with_bytes(self.wine.file(INSTALLED)),
+                         self.with_bytes(TARNVIEW_EXE))
+
+        self.wait_for_reports(1)
+        self.assertEqual(len(self.console.requests("/v1/enroll")), 1)
+        config = json.loads(self.state("config.json"))
+        self.assertEqual(config["server_url"], self.console.url)
+        self.assertNotIn(TOKEN, self.state("config.json"), "the token stays after enrolment")
+        self.assertEqual(self.service_line().split(), ["service:", "running"])
+
+        # Wine's manager answers ERROR_INVALID_LEVEL for the failure actions, so they are not
+        # read back here.
+        service = self.service_config()
+        self.assertEqual(service["type"], "16")  # own process
+        self.assertEqual(service["start"], "2")  # automatic
+        self.assertEqual(service["error_control"], "1")  # normal
+        self.assertEqual(service["command_line"],
+                         '"C:\\Program Files\\Tarnview\\tarnview.exe" run')
+        self.assertEqual(service["account"], "LocalSystem")
+        self.assertEqual(service["display_name"], "Tarn View Agent")
+        self.assertTrue(service["description"].startswith("Reports locally installed"))
+        event_source = self.reg("query", EVENT_SOURCE_KEY)
+        self.assertIn("EventCreate.exe", event_source.stdout)
+
+        # A newer build replaces the running one and reports again with the same identity.
+        newer = os.path.join(self.scratch, "newer", "tarnview.exe")
+        os.makedirs(os.path.dirname(newer))
+        shutil.copyfile(TARNVIEW_EXE, newer)
+        with open(newer, "ab") as f:
+            f.write(b"newer build")
+        old_pids = self.service_pids()
+        self.assertEqual(len(old_pids), 1, old_pids)
+        self.assertEqual(self.install(newer)[-1], "Tarn View agent installed and started")
+        self.assertEqual(self.with_bytes(self.wine.file(INSTALLED)), self.with_bytes(newer))
+        self.wait_for_reports(2)
+        self.assertNotIn(old_pids[0], self.service_pids())
+        self.assertEqual(len(self.console.requests("/v1/enroll")), 1, "enrolled again")
+
+        # Uninstall from the installed file keeps that file's directory.
+        answer = self.agent(self.wine.file(INSTALLED), "uninstall")
+        self.assertEqual((answer.returncode, answer.stdout), (0, "Tarn View agent removed\n"))
+        self.assertEqual(self.service_line().split(), ["service:", "not", "installed"])
+        self.assertTrue(os.path.exists(self.wine.file(INSTALLED)))
+        self.assertNotEqual(self.reg("query", EVENT_SOURCE_KEY).returncode, 0)
+        self.assertEqual(self.service_pids(), [])
+
+        # With nothing installed, uninstall --purge still removes both directories.
+        answer = self.agent(TARNVIEW_EXE, "uninstall", "--purge")
+        self.assertEqual((answer.returncode, answer.stdout), (0, "Tarn View agent removed\n"))
+        self.assertFalse(os.path.exists(self.wine.file(os.path.dirname(INSTALLED))))
+        self.assertFalse(os.path.exists(self.wine.file(STATE_DIR)))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
