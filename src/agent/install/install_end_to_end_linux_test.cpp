@@ -34,7 +34,7 @@ std::string contentsOf(const std::string& path) { return platform::readFile(path
 class ServiceMachine {
  public:
   explicit ServiceMachine(bool systemdRunning = true) {
-    for (const char* dir : {"opt", "var-lib", "units", "run-systemd", "systemctl"}) {
+    for (const char* dir : {"opt", "var-lib", "units", "lib-units", "run-systemd", "systemctl"}) {
       fs::create_directory(sandbox_.scratch(dir));
     }
     if (systemdRunning) fs::create_directory(sandbox_.scratch("run-systemd/system"));
@@ -43,6 +43,8 @@ class ServiceMachine {
     // created and removed like any other.
     sandbox_.bind(sandbox_.scratch("var-lib"), "/var/lib");
     sandbox_.bind(sandbox_.scratch("units"), "/etc/systemd/system");
+    // Where the Debian package puts its unit.
+    sandbox_.bind(sandbox_.scratch("lib-units"), "/lib/systemd/system");
     sandbox_.bind(sandbox_.scratch("run-systemd"), "/run/systemd");
     sandbox_.bind(std::string(TARNVIEW_SOURCE_DIR) + "/tests/fake_tool/systemctl.sh",
                   "/usr/bin/systemctl");
@@ -62,6 +64,7 @@ class ServiceMachine {
   std::string stateDir() const { return sandbox_.scratch("var-lib/tarnview"); }
   std::string unitDir() const { return sandbox_.scratch("units"); }
   std::string unitFile() const { return sandbox_.scratch("units/tarnview.service"); }
+  std::string packagedUnitFile() const { return sandbox_.scratch("lib-units/tarnview.service"); }
   // The stand-in's calls, one line each.
   std::string calls() const { return contentsOf(sandbox_.scratch("systemctl/calls")); }
   void clearCalls() const { fs::remove(sandbox_.scratch("systemctl/calls")); }
@@ -184,6 +187,26 @@ TEST(InstallEndToEnd, UninstallRemovesWhatIsThere) {
       EXPECT_FALSE(fs::exists(fs::symlink_status(machine.stateDir())));
     }
   }
+}
+
+// What the Debian package installed is left to the package manager.
+TEST(InstallEndToEnd, UninstallLeavesThePackagesAgentAlone) {
+  ServiceMachine machine;
+  fs::create_directories(machine.programDir());
+  fs::copy_file(agentExecutable(), machine.installed());
+  fs::copy_file(std::string(TARNVIEW_SOURCE_DIR) + "/packaging/linux/tarnview.service",
+                machine.packagedUnitFile());
+  EXPECT_EQ(serviceLine(machine), "service:        stopped");
+
+  machine.clearCalls();
+  const testsupport::ProgramRun uninstall = machine.run({"uninstall", "--purge"});
+  EXPECT_EQ(uninstall.exitCode, 1);
+  EXPECT_THAT(uninstall.err,
+              EndsWith(" uninstall: installed by the tarnview package: remove it with the "
+                       "package manager\n"));
+  EXPECT_TRUE(fs::exists(machine.installed()));
+  EXPECT_TRUE(fs::exists(machine.packagedUnitFile()));
+  EXPECT_EQ(machine.calls(), "");
 }
 
 TEST(InstallEndToEnd, AnOrdinaryUserChangesNothing) {

@@ -23,6 +23,10 @@ const std::string kInstalledExe(kLinuxInstalledExe);
 
 bool unitFileExists() { return platform::statNoFollow(kUnitFile).has_value(); }
 
+bool packagedUnitFileExists() {
+  return platform::statNoFollow(std::string(kPackagedUnitFilePath)).has_value();
+}
+
 // The new program is staged beside the installed one and renamed over it, so a running agent's
 // file is replaced whole and never written in place; the running agent keeps its old copy open.
 base::Status placeExecutable(const std::string& running) {
@@ -92,6 +96,11 @@ base::Status platformUninstall(bool purge) {
   if (!platform::IsRoot()) return base::fail(kNotRoot);
   base::Result<Systemctl> systemctl = Systemctl::locate();
   if (!systemctl) return base::fail(systemctl.error());
+  // The package's files are dpkg's: removing them here would leave its unit enabled and
+  // running a program that is gone.
+  if (packagedUnitFileExists()) {
+    return base::fail("installed by the tarnview package: remove it with the package manager");
+  }
   if (base::Status removed = removeUnit(*systemctl); !removed) return removed;
   // Run from the installed file, the program directory stays, as it does on Windows.
   base::Result<std::string> running = platform::executablePath();
@@ -105,7 +114,7 @@ std::string serviceStatus() {
   if (!platform::IsRoot()) return "unknown (not elevated)";
   base::Result<Systemctl> systemctl = Systemctl::locate();
   if (!systemctl) return "unknown (no systemd)";
-  if (!unitFileExists()) return "not installed";
+  if (!unitFileExists() && !packagedUnitFileExists()) return "not installed";
   base::Result<std::string> shown =
       systemctl->query({"show", "-p", std::string(kUnitStateProperties), kUnit});
   if (!shown) return "installed";
