@@ -15,14 +15,19 @@ if(WIN32)
   endif()
   target_include_directories(tarnview_deps SYSTEM INTERFACE ${TARNVIEW_SODIUM_PREFIX}/include)
   target_compile_definitions(tarnview_deps INTERFACE SODIUM_STATIC)
+  # zlib's static archive by its full name: a plain -lz takes the import library, and the
+  # executable would need zlib1.dll. Its header is in the cross compiler's own include folder.
+  find_library(TARNVIEW_ZLIB_STATIC NAMES libz.a REQUIRED)
   target_link_libraries(tarnview_deps INTERFACE ${TARNVIEW_SODIUM_PREFIX}/lib/libsodium.a
-    winhttp bcrypt advapi32 iphlpapi ws2_32 userenv shell32 ole32 netapi32)
+    ${TARNVIEW_ZLIB_STATIC} winhttp bcrypt advapi32 iphlpapi ws2_32 userenv shell32 ole32 netapi32)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
   find_package(CURL REQUIRED)
   find_package(Threads REQUIRED)
-  target_link_libraries(tarnview_deps INTERFACE PkgConfig::SODIUM CURL::libcurl Threads::Threads)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(tarnview_deps INTERFACE PkgConfig::SODIUM CURL::libcurl ZLIB::ZLIB
+    Threads::Threads)
 endif()
 
 # GoogleTest from Debian's source package, built with this target's compiler.

@@ -2,10 +2,15 @@
 
 #include "agent/command_table.h"
 #include "platform/process_entry.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
   tarnview::platform::useBinaryStandardStreams();
   tarnview::platform::writeConsolesAsText();
   std::vector<std::string> args = tarnview::platform::commandArguments(argc, argv);
-  return tarnview::agent::runCommandLine(args, {std::cout, std::cerr});
+  tarnview::agent::CommandStreams streams{std::cout, std::cerr};
+  if (tarnview::platform::isTerminal(stderr)) {
+    streams.errTerminalColumns = tarnview::platform::terminalColumns(stderr).value_or(0);
+  }
+  return tarnview::agent::runCommandLine(args, streams);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 
 namespace tarnview::agent {
@@ -8,6 +9,8 @@ namespace tarnview::agent {
 struct CommandStreams {
   std::ostream& out;
   std::ostream& err;
+  // Set when err is a terminal that a person watches: its width in columns, 0 when unknown.
+  std::optional<int> errTerminalColumns;
 };
 
 }  // namespace tarnview::agent

@@ -1,11 +1,13 @@
 #include "agent/scan_command.h"
 
 #include <chrono>
+#include <memory>
 
 #include "agent/redact.h"
 #include "agent/report.h"
 #include "agent/system_inventory.h"
 #include "agent/version.h"
+#include "agent/walk_progress_line.h"
 #include "base/duration_text.h"
 #include "base/json_writer.h"
 #include "base/option_parser.h"
@@ -69,10 +71,19 @@ void cmdScan(bool full, const CommandStreams& streams) {
   options.ExcludePaths = cfg.ExcludePaths;
   options.DisableFileScan = cfg.FileScanDisabled();
   options.WalkBudget = kScanWalkBudget;
-  options.Logf = [&streams](const std::string& line) { streams.err << line << '\n' << std::flush; };
-  SystemInventory inventory;
+  // Only a person at a terminal sees the walk's progress; files and pipes get today's output.
+  std::unique_ptr<WalkProgressLine> progress;
+  if (full && streams.errTerminalColumns) {
+    progress = std::make_unique<WalkProgressLine>(streams.err, *streams.errTerminalColumns);
+  }
+  options.Logf = [&streams, &progress](const std::string& line) {
+    if (progress) progress->erase();
+    streams.err << line << '\n' << std::flush;
+  };
+  SystemInventory inventory(progress.get());
   const rules::ScanResult result =
       rules::Evaluate(pack.pack, options, sys, rules::EvalEnvironment{inventory});
+  if (progress) progress->erase();
 
   streams.out << scanDocument(result, pack.pack, sys) << std::flush;
 }

@@ -22,7 +22,9 @@ std::vector<collectors::Listener> SystemInventory::listeners() {
 collectors::MagicWalkResult SystemInventory::walkMagic(
     const std::vector<collectors::MagicRule>& rules, const std::vector<std::string>& homes,
     const std::vector<std::string>& excludePaths, std::chrono::nanoseconds budget) {
-  return collectors::WalkMagic(rules, homes, excludePaths, budget);
+  collectors::WalkSettings settings;
+  settings.observer = walkObserver_;
+  return collectors::WalkMagic(rules, homes, excludePaths, budget, settings);
 }
 
 collectors::ContainerImages SystemInventory::containerImages(

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <optional>
 
+#include "base/gunzip.h"
+#include "base/unicode.h"
 #include "platform/http_client.h"
 
 namespace tarnview::platform {
@@ -51,14 +53,33 @@ class AttachedTransfer {
 struct TransferState {
   CURL* easy = nullptr;
   std::size_t bodyLimit = 0;
+  bool acceptGzip = false;
   std::string body;
   std::vector<HttpHeader> headers;
   bool headersDone = false;
+  bool bodyStarted = false;
+  // Set when the body is gzip: decoded here rather than by libcurl, the same way on every
+  // platform (several members in a row, the limit applied to the decoded body).
+  std::optional<base::Gunzip> gunzip;
 };
+
+bool gzipEncoded(const std::vector<HttpHeader>& headers) {
+  for (const HttpHeader& header : headers) {
+    if (base::unicode::equalFold(header.name, "Content-Encoding")) {
+      return base::unicode::equalFold(header.value, "gzip");
+    }
+  }
+  return false;
+}
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* state = static_cast<TransferState*>(user);
   const std::size_t offered = size * count;
+  if (!state->bodyStarted) {
+    state->bodyStarted = true;
+    if (state->acceptGzip && gzipEncoded(state->headers)) state->gunzip.emplace(state->bodyLimit);
+  }
+  if (state->gunzip) return state->gunzip->feed(std::string_view(data, offered)) ? offered : 0;
   const std::size_t room = state->bodyLimit - state->body.size();
   const std::size_t taken = std::min(offered, room);
   state->body.append(data, taken);
@@ -88,17 +109,23 @@ void initCurlOnce() {
 long millis(std::chrono::milliseconds duration) { return static_cast<long>(duration.count()); }
 
 base::Result<UniqueHeaderList> headerList(const HttpRequest& request) {
-  curl_slist* list = nullptr;
+  std::vector<std::string> lines;
   for (const HttpHeader& header : request.headers) {
-    const std::string line = header.name + ": " + header.value;
-    curl_slist* extended = curl_slist_append(list, line.c_str());
-    if (extended == nullptr) {
-      curl_slist_free_all(list);
-      return base::fail("add request header " + header.name + ": out of memory");
-    }
-    list = extended;
+    lines.push_back(header.name + ": " + header.value);
   }
-  return UniqueHeaderList(list);
+  // Asked for as a plain header, not through libcurl, so that libcurl hands the body over as it
+  // came and onBody decodes it.
+  if (request.acceptGzip) lines.push_back("Accept-Encoding: gzip");
+  UniqueHeaderList list;
+  for (const std::string& line : lines) {
+    curl_slist* extended = curl_slist_append(list.get(), line.c_str());
+    if (extended == nullptr) {
+      return base::fail("add request header " + line.substr(0, line.find(':')) + ": out of memory");
+    }
+    list.release();  // the same list, now one longer
+    list.reset(extended);
+  }
+  return list;
 }
 
 void configureProxy(CURL* easy, const std::optional<ProxyServer>& proxy) {
@@ -139,7 +166,6 @@ void configure(CURL* easy, const HttpRequest& request, TransferState& state,
   curl_easy_setopt(easy, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
                    request.allowHttp2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1);
-  if (request.acceptGzip) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
@@ -196,7 +222,7 @@ base::Result<HttpResponse> sendHttpRequest(const HttpRequest& request) {
   base::Result<std::optional<ProxyServer>> proxy = proxyServerFor(request);
   if (!proxy) return std::unexpected(proxy.error());
 
-  TransferState state{easy.get(), request.bodyLimit};
+  TransferState state{easy.get(), request.bodyLimit, request.acceptGzip};
   char errorText[CURL_ERROR_SIZE] = {};
   configure(easy.get(), request, state, headers->get(), errorText);
   configureProxy(easy.get(), *proxy);
@@ -212,7 +238,8 @@ base::Result<HttpResponse> sendHttpRequest(const HttpRequest& request) {
 
   long status = 0;
   curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-  return HttpResponse{static_cast<int>(status), std::move(state.body), std::move(state.headers)};
+  std::string body = state.gunzip ? state.gunzip->takeDecoded() : std::move(state.body);
+  return HttpResponse{static_cast<int>(status), std::move(body), std::move(state.headers)};
 }
 
 }  // namespace tarnview::platform

@@ -108,6 +108,9 @@ TEST(HttpClient, BodyStopsAtTheLimitAfterGzipDecoding) {
        R"({"object": "list", "data": [{"id": "gz-model"}]})"},
       {"gzip, larger than the limit once decoded",
        httpAnswer(200, testsupport::kGzipManyLetters, gzipHeader), std::string(65536, 'a')},
+      {"gzip, two members",
+       httpAnswer(200, testsupport::kGzipStored + testsupport::kGzipNamed, gzipHeader),
+       "stored, not squeezednamed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

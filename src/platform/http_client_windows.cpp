@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/credential_mask.h"
@@ -22,9 +25,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr DWORD kReadChunk = 16384;
-// Compressed bytes read beyond the body limit when gzip is decoded here: enough for the
-// header and the block overhead of data that does not compress.
-constexpr std::size_t kGzipOverhead = 65536;
 
 // Owns a WinHTTP session, connection or request handle and closes it once.
 class InternetHandle {
@@ -174,11 +174,12 @@ milliseconds remaining(Clock::time_point deadline) {
   return std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
 }
 
-// Reads until the end, the limit or the deadline; a failure only ends the body.
-std::string readBody(HINTERNET request, std::size_t limit,
-                     std::optional<Clock::time_point> deadline) {
-  std::string body;
-  while (body.size() < limit) {
+// Hands the body to `take` as it arrives, until the end, `limit` bytes, the deadline, or until
+// `take` wants no more; a failure only ends the body.
+void readBody(HINTERNET request, std::size_t limit, std::optional<Clock::time_point> deadline,
+              const std::function<bool(std::string_view)>& take) {
+  std::size_t read = 0;
+  while (read < limit) {
     if (deadline) {
       const milliseconds left = remaining(*deadline);
       if (left.count() <= 0 ||
@@ -191,12 +192,12 @@ std::string readBody(HINTERNET request, std::size_t limit,
     if (!WinHttpQueryDataAvailable(request, &available) || available == 0) break;
     char chunk[kReadChunk];
     const DWORD wanted =
-        static_cast<DWORD>(std::min<std::size_t>({sizeof chunk, available, limit - body.size()}));
+        static_cast<DWORD>(std::min<std::size_t>({sizeof chunk, available, limit - read}));
     DWORD got = 0;
     if (!WinHttpReadData(request, chunk, wanted, &got) || got == 0) break;
-    body.append(chunk, got);
+    read += got;
+    if (!take(std::string_view(chunk, got))) break;
   }
-  return body;
 }
 
 bool isGzipEncoded(HINTERNET request) {
@@ -240,11 +241,16 @@ HttpResponse readResponse(const OpenedRequest& request, DWORD status,
   HINTERNET handle = request.handle.get();
   HttpResponse response{static_cast<int>(status), {}, responseHeaders(handle)};
   if (request.decodeGzipHere && isGzipEncoded(handle)) {
-    response.body =
-        base::gunzip(readBody(handle, httpRequest.bodyLimit + kGzipOverhead, limits.deadline),
-                     httpRequest.bodyLimit);
+    // Decoded as it arrives: reading ends as soon as the decoded body reaches its limit.
+    base::Gunzip gunzip(httpRequest.bodyLimit);
+    readBody(handle, std::numeric_limits<std::size_t>::max(), limits.deadline,
+             [&gunzip](std::string_view piece) { return gunzip.feed(piece); });
+    response.body = gunzip.takeDecoded();
   } else {
-    response.body = readBody(handle, httpRequest.bodyLimit, limits.deadline);
+    readBody(handle, httpRequest.bodyLimit, limits.deadline, [&response](std::string_view piece) {
+      response.body.append(piece);
+      return true;
+    });
   }
   return response;
 }

@@ -143,6 +143,7 @@ class MagicWalk {
         pruning_(settings.systemDirectories, excludes, style_),
         budget_(budget),
         maxEntries_(settings.maxEntries),
+        observer_(settings.observer),
         start_(start) {
     for (const MagicRule& rule : rules) addRule(rule);
   }
@@ -166,6 +167,7 @@ class MagicWalk {
   DirectoryPruning pruning_;
   std::chrono::nanoseconds budget_;
   int64_t maxEntries_;
+  WalkObserver* observer_;
   Clock::time_point start_;
   std::vector<std::string> modelDirIds_;
   std::vector<SignatureRule> signatureRules_;
@@ -195,8 +197,15 @@ void MagicWalk::walk(const WalkRoot& root) {
   const auto info = platform::statNoFollow(path);
   if (!info || info->kind != platform::FileKind::Directory) return;
   const std::size_t baseSeparators = countSeparators(path, style_);
-  walkTree(path, *info, style_,
-           [&](TreeEntry& entry) { return visit(entry, baseSeparators, root.depth); });
+  walkTree(path, *info, style_, [&](TreeEntry& entry) {
+    const WalkStep step = visit(entry, baseSeparators, root.depth);
+    if (observer_ != nullptr) {
+      const WalkStats& stats = result_.stats;
+      observer_->walkProgress(
+          WalkProgress{stats.Dirs + stats.Files, static_cast<int64_t>(result_.hits.size()), path});
+    }
+    return step;
+  });
 }
 
 WalkStep MagicWalk::visit(TreeEntry& entry, std::size_t baseSeparators, int64_t rootDepth) {

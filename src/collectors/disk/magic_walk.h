@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collectors/disk/magic_walk_types.h"
+#include "collectors/disk/walk_observer.h"
 #include "platform/system_directories.h"
 
 namespace tarnview::collectors {
@@ -15,6 +16,7 @@ namespace tarnview::collectors {
 struct WalkSettings {
   std::vector<std::string> systemDirectories = platform::systemDirectories();
   int64_t maxEntries = 3'000'000;
+  WalkObserver* observer = nullptr;  // not owned; outlives the walk
 };
 
 inline constexpr std::string_view kModelDirSignature = "model_dir";

@@ -245,5 +245,29 @@ TEST_F(WalkMagicTest, RootsThatAreNotDirectoriesAreSkipped) {
   EXPECT_EQ(result.stats.Dirs + result.stats.Files, 0);
 }
 
+// Every visited entry is reported with the counts so far and the root it lies under.
+TEST_F(WalkMagicTest, ObserverFollowsEveryEntryOfEveryRoot) {
+  tree.sparseFile("a/x.gguf", kGGUF, 150 * kMiB);
+  tree.file("a/notes.txt", "n");
+  tree.file("b/sub/y.txt", "y");
+  struct Recorder : WalkObserver {
+    void walkProgress(const WalkProgress& progress) override {
+      seen.push_back(std::to_string(progress.entries) + " " + std::to_string(progress.hits) + " " +
+                     std::string(progress.root));
+    }
+    std::vector<std::string> seen;
+  } recorder;
+  WalkSettings settings;
+  settings.observer = &recorder;
+
+  const MagicWalkResult result = walk({ggufRule({"~/a", "~/b"})}, {}, settings);
+
+  const std::string a = tree.path("a");
+  const std::string b = tree.path("b");
+  EXPECT_THAT(recorder.seen,
+              ElementsAre("1 0 " + a, "2 0 " + a, "3 1 " + a, "4 1 " + b, "5 1 " + b, "6 1 " + b));
+  EXPECT_EQ(result.stats.Dirs + result.stats.Files, 6);
+}
+
 }  // namespace
 }  // namespace tarnview::collectors
