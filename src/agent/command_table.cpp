@@ -1,13 +1,14 @@
 #include "agent/command_table.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "agent/enroll_command.h"
 #include "agent/install/install_command.h"
+#include "agent/install/setup_command.h"
 #include "agent/run_command.h"
 #include "agent/scan_command.h"
 #include "agent/status_command.h"
-#include "agent/unbuilt_command.h"
 #include "agent/version.h"
 
 namespace tarnview::agent {
@@ -18,10 +19,6 @@ int cmdVersion(std::span<const std::string>, const CommandStreams& streams) {
   return 0;
 }
 
-int runSetup(std::span<const std::string>, const CommandStreams& streams) {
-  return reportUnbuilt("setup", streams.err);
-}
-
 // The scan options decide what cmdScan is asked to do.
 int scanWithOptions(std::span<const std::string> args, const CommandStreams& streams) {
   const std::expected<ScanOptions, int> options = parseScanOptions(args, streams.err);
@@ -30,9 +27,9 @@ int scanWithOptions(std::span<const std::string> args, const CommandStreams& str
   return 0;
 }
 
-// Without a command word the executable may be a downloaded setup that installs itself; until
-// that exists, a start without arguments is a usage error.
+// Without a command word the executable may be a downloaded setup that installs itself.
 int runWithoutCommand(const CommandStreams& streams) {
+  if (std::optional<int> setupExit = autoSetup(streams)) return *setupExit;
   writeUsage(streams.err);
   return 2;
 }
@@ -44,7 +41,7 @@ const std::vector<Command>& commandTable() {
       {{"run"}, cmdRun},         {{"scan"}, scanWithOptions},
       {{"install"}, cmdInstall}, {{"uninstall"}, cmdUninstall},
       {{"enroll"}, cmdEnroll},   {{"status"}, cmdStatus},
-      {{"setup"}, runSetup},     {{"version", "--version", "-v"}, cmdVersion},
+      {{"setup"}, setupCommand}, {{"version", "--version", "-v"}, cmdVersion},
   };
   return table;
 }

@@ -47,7 +47,6 @@ TEST(CommandTable, DispatchesOnTheFirstArgumentExactly) {
       {{"-version"}, 2, "", usage},
       {{""}, 2, "", usage},
       {{"--full", "scan"}, 2, "", usage},
-      {{"setup"}, 1, "", "tarnview: setup is not available in this build yet\n"},
   };
   for (const CommandLineCase& c : cases) expectRun(c);
 }

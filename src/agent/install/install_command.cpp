@@ -1,5 +1,6 @@
 #include "agent/install/install_command.h"
 
+#include "agent/install/install_precondition.h"
 #include "agent/install/service_installer.h"
 #include "agent/redact.h"
 #include "config/config_file.h"
@@ -28,7 +29,11 @@ config::Config installedConfiguration(const installOpts& options) {
 }  // namespace
 
 base::Status doInstall(const installOpts& options, std::ostream& out) {
-  if (!platform::IsRoot()) return base::fail("install must run as root / an elevated administrator");
+  if (!platform::IsRoot())
+    return base::fail("install must run as root / an elevated administrator");
+  if (base::Status ready = checkServiceManager(); !ready) {
+    return base::fail(base::Error::wrap("install", ready.error()));
+  }
   const std::string stateDir = config::programDataDir();
   if (base::Status secured = platform::secureStateDir(stateDir); !secured) {
     return base::fail(base::Error::wrap("secure state dir", secured.error()));

@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "platform/file_io.h"
-#include "testsupport/agent_sandbox.h"
 #include "testsupport/named_process.h"
+#include "testsupport/service_machine_linux.h"
 
 namespace tarnview {
 namespace {
@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using testsupport::ServiceMachine;
 
 constexpr const char* kInstalled = "/opt/tarnview/tarnview";
 
@@ -29,49 +30,6 @@ std::string agentExecutable() {
 }
 
 std::string contentsOf(const std::string& path) { return platform::readFile(path).value_or(""); }
-
-// The agent's machine with systemd (or without it) and nothing of the agent installed.
-class ServiceMachine {
- public:
-  explicit ServiceMachine(bool systemdRunning = true) {
-    for (const char* dir : {"opt", "var-lib", "units", "lib-units", "run-systemd", "systemctl"}) {
-      fs::create_directory(sandbox_.scratch(dir));
-    }
-    if (systemdRunning) fs::create_directory(sandbox_.scratch("run-systemd/system"));
-    sandbox_.bind(sandbox_.scratch("opt"), "/opt");
-    // Over the sandbox's own state directory binding, so that the state directory can be
-    // created and removed like any other.
-    sandbox_.bind(sandbox_.scratch("var-lib"), "/var/lib");
-    sandbox_.bind(sandbox_.scratch("units"), "/etc/systemd/system");
-    // Where the Debian package puts its unit.
-    sandbox_.bind(sandbox_.scratch("lib-units"), "/lib/systemd/system");
-    sandbox_.bind(sandbox_.scratch("run-systemd"), "/run/systemd");
-    sandbox_.bind(std::string(TARNVIEW_SOURCE_DIR) + "/tests/fake_tool/systemctl.sh",
-                  "/usr/bin/systemctl");
-    sandbox_.setEnv("FAKE_SYSTEMCTL_DIR", sandbox_.scratch("systemctl"));
-  }
-
-  testsupport::ProgramRun run(const std::vector<std::string>& args) {
-    base::Result<testsupport::ProgramRun> result = sandbox_.run(args);
-    if (!result) throw std::runtime_error(result.error().text());
-    return *result;
-  }
-  void setProgram(std::vector<std::string> program) { sandbox_.setProgram(std::move(program)); }
-
-  // Where the test sees what the agent sees under /opt, /var/lib and /etc/systemd/system.
-  std::string installed() const { return sandbox_.scratch("opt/tarnview/tarnview"); }
-  std::string programDir() const { return sandbox_.scratch("opt/tarnview"); }
-  std::string stateDir() const { return sandbox_.scratch("var-lib/tarnview"); }
-  std::string unitDir() const { return sandbox_.scratch("units"); }
-  std::string unitFile() const { return sandbox_.scratch("units/tarnview.service"); }
-  std::string packagedUnitFile() const { return sandbox_.scratch("lib-units/tarnview.service"); }
-  // The stand-in's calls, one line each.
-  std::string calls() const { return contentsOf(sandbox_.scratch("systemctl/calls")); }
-  void clearCalls() const { fs::remove(sandbox_.scratch("systemctl/calls")); }
-
- private:
-  testsupport::AgentSandbox sandbox_;
-};
 
 std::string serviceLine(ServiceMachine& machine) {
   const testsupport::ProgramRun status = machine.run({"status"});
@@ -229,7 +187,7 @@ TEST(InstallEndToEnd, AnOrdinaryUserChangesNothing) {
 
 TEST(InstallEndToEnd, WithoutSystemdTheCommandsSaySo) {
   ServiceMachine machine(/*systemdRunning=*/false);
-  const testsupport::ProgramRun install = machine.run({"install"});
+  const testsupport::ProgramRun install = machine.run({"install", "--token", "T"});
   EXPECT_EQ(install.exitCode, 1);
   EXPECT_THAT(install.err, EndsWith(" install: systemd is not running on this machine\n"));
   const testsupport::ProgramRun uninstall = machine.run({"uninstall"});
@@ -237,6 +195,7 @@ TEST(InstallEndToEnd, WithoutSystemdTheCommandsSaySo) {
   EXPECT_THAT(uninstall.err, EndsWith(" uninstall: systemd is not running on this machine\n"));
   EXPECT_EQ(serviceLine(machine), "service:        unknown (no systemd)");
 
+  EXPECT_FALSE(fs::exists(machine.stateDir()));
   EXPECT_FALSE(fs::exists(machine.programDir()));
   EXPECT_FALSE(fs::exists(machine.unitFile()));
   EXPECT_EQ(machine.calls(), "");
