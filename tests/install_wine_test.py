@@ -18,24 +18,13 @@ import tempfile
 import time
 import unittest
 
+from wine_service_prefix import INSTALLED, STATE_DIR, WinePrefix, windows_path
+
 SOURCE_DIR, TARNVIEW_EXE, SERVICE_QUERY_EXE = sys.argv[1], sys.argv[2], sys.argv[3]
 TOKEN = "tok-install-5c1d"
 WAIT_SECONDS = 180
-WINE = "/usr/lib/wine/wine64"
-WINESERVER = "/usr/lib/wine/wineserver"
-# Wine's services.exe gives its services ProgramData=C:\users\Public (Windows gives them
-# C:\ProgramData, as it gives everyone); the commands run with the same value, so that the
-# service and the commands agree on the state directory as they do on Windows.
-SERVICE_PROGRAM_DATA = "C:\\users\\Public"
-INSTALLED = "drive_c/Program Files/Tarnview/tarnview.exe"
-STATE_DIR = "drive_c/users/Public/Tarnview"
 POLICY_KEY = "HKLM\\SOFTWARE\\Brindlework\\Tarnview"
 EVENT_SOURCE_KEY = "HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tarnview"
-
-
-def windows_path(unix_path):
-    """The path as Wine's Z: drive shows it."""
-    return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
 
 
 class Console:
@@ -62,37 +51,6 @@ class Console:
         self.process.wait()
 
 
-class WinePrefix:
-    """A Wine prefix of the test's own with a wineserver that outlives every command."""
-
-    def __init__(self, path):
-        self.path = path
-        self.env = dict(os.environ, WINEPREFIX=path, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY="")
-        for name in ("HTTP_PROXY", "HTTPS_PROXY", "http_proxy", "https_proxy"):
-            self.env.pop(name, None)
-        subprocess.run([WINE, "wineboot", "--init"], env=self.env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run([WINESERVER, "-w"], env=self.env, check=True)
-        subprocess.run([WINESERVER, "-p"], env=self.env, check=True)
-        # Wine's own services start with the first command and keep its standard streams: give
-        # them none, or no later command's output would ever end.
-        subprocess.run([WINE, "cmd", "/c", "exit"], env=self.env, check=True,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-
-    def run(self, *args, timeout=240):
-        return subprocess.run([WINE, *args], env=self.env, capture_output=True, text=True,
-                              timeout=timeout)
-
-    def file(self, relative):
-        return os.path.join(self.path, relative)
-
-    def close(self):
-        subprocess.run([WINESERVER, "-k"], env=self.env)
-        subprocess.run([WINESERVER, "-w"], env=self.env)
-
-
 class InstallUnderWine(unittest.TestCase):
     def setUp(self):
         scratch = tempfile.TemporaryDirectory()
@@ -109,13 +67,7 @@ class InstallUnderWine(unittest.TestCase):
         return self.wine.run("reg", *args)
 
     def agent(self, exe, *args):
-        """The agent started through cmd with the services' ProgramData."""
-        script = os.path.join(self.scratch, "agent.bat")
-        with open(script, "w", encoding="ascii", newline="\r\n") as f:
-            f.write(f'@set "ProgramData={SERVICE_PROGRAM_DATA}"\n'
-                    f'@"{windows_path(exe)}" %*\n'
-                    "@exit /b %ERRORLEVEL%\n")
-        return self.wine.run("cmd", "/c", windows_path(script), *args)
+        return self.wine.agent(exe, *args)
 
     def state(self, name):
         try:
@@ -166,7 +118,7 @@ class InstallUnderWine(unittest.TestCase):
 
     def test_installs_reports_reinstalls_and_uninstalls(self):
         lines = self.install(TARNVIEW_EXE)
-        self.assertEqual(lines, [f"wrote {SERVICE_PROGRAM_DATA}\\Tarnview\\config.json",
+        self.assertEqual(lines, ["wrote C:\\users\\Public\\Tarnview\\config.json",
                                  "Tarn View agent installed and started"])
         self.assertEqual(self.with_bytes(self.wine.file(INSTALLED)),
                          self.with_bytes(TARNVIEW_EXE))

@@ -6,6 +6,7 @@ creates and starts the service; a silent removal with PURGE=1 leaves nothing.
 usage: msi_wine_test.py SOURCE_DIR TARNVIEW_EXE
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -62,12 +63,13 @@ class MsiUnderWine(unittest.TestCase):
         with open(program, "rb") as a, open(TARNVIEW_EXE, "rb") as b:
             self.assertTrue(a.read() == b.read(), "the installed tarnview.exe differs")
 
-        # The options reached `install`: it writes config.json only when it is given one. (Under
-        # Wine the file is then lost again by the install's later steps, as it is when
-        # `install --server ...` runs by hand, so its contents are not checked here.)
+        # The options reached `install`, which wrote them for the service.
         self.assertIn(r"wrote C:\ProgramData\Tarnview\config.json", installed.stdout)
         state_dir = os.path.join(self.drive_c, "ProgramData", "Tarnview")
-        self.assertTrue(os.path.isdir(state_dir))
+        with open(os.path.join(state_dir, "config.json"), encoding="utf-8") as f:
+            config = json.load(f)
+        self.assertEqual((config.get("enrollment_token"), config.get("server_url"),
+                          config.get("group")), (TOKEN, SERVER, GROUP))
 
         service = self.service()
         self.assertIsNotNone(service, "no service Tarnview")

@@ -3,47 +3,31 @@
 
 The copy carries the test console's enrollment token in its name; TRNV_SETUP_QUIET=1 keeps the
 message boxes away and TRNV_SERVER points the install at tools/test_console.py on the host's
-loopback. The setup installs the real service into the build's own Wine prefix, so every test
-ends with `uninstall --purge`. Wine runs every process as an administrator, so the elevation
-request is never reached here, and no message box is shown. The service under Wine does not
-enrol yet, so the outcome of the first install's wait is held to the two texts it may be, not
-to the success text.
+loopback. The setup installs the real service into a Wine prefix of the test's own, and every
+test ends with `uninstall --purge`. Wine runs every process as an administrator, so the
+elevation request is never reached here, and no message box is shown.
 
 usage: setup_wine_test.py SOURCE_DIR TARNVIEW_EXE
 """
 
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
+from wine_service_prefix import STATE_DIR, WinePrefix
+
 SOURCE_DIR, TARNVIEW_EXE = sys.argv[1], sys.argv[2]
 TOKEN = "0123456789abcdefghijABCDEFGHIJ_-"
-SETUP_TIMEOUT_SECONDS = 240
-PREFIX = os.environ.get("WINEPREFIX", os.path.join(SOURCE_DIR, "build", "wineprefix"))
-STATE_DIR = os.path.join(PREFIX, "drive_c", "ProgramData", "Tarnview")
+POLICY_KEY = "HKLM\\SOFTWARE\\Brindlework\\Tarnview"
 INSTALLING = ("Tarn View Setup 0.4.5\n\n"
               "Installing the Tarn View service...\n")
 INSTALLED = "Tarn View agent installed and started\n"
 WAITING = "Waiting for the first report to reach the console...\n"
-NOT_REACHED = "Tarn View is installed, but it has not reached the console yet.\n\n"
-RETRYING = "The agent keeps retrying every minute.\n"
 REPORTING = ("Tarn View is installed and this device is now reporting to your console.\n\n"
              "You can close this window and delete the downloaded installer.\n")
-
-
-def windows_path(unix_path):
-    """The path as Wine's Z: drive shows it."""
-    return "Z:" + unix_path.replace("/", "\\")
-
-
-def wine(*args, env=None):
-    """Runs a program in the build's own Wine prefix."""
-    return subprocess.run([os.path.join(SOURCE_DIR, "scripts", "wine-run.sh"), *args], env=env,
-                          capture_output=True, text=True, timeout=SETUP_TIMEOUT_SECONDS)
 
 
 class Console:
@@ -64,41 +48,45 @@ class Console:
 
 
 class SetupUnderWine(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory()
+        cls.wine = WinePrefix(os.path.join(cls.scratch.name, "prefix"))
+        # The first cycle would otherwise walk the whole host through Z:.
+        cls.wine.run("reg", "add", POLICY_KEY, "/v", "DisableFileScan", "/t", "REG_DWORD",
+                     "/d", "1", "/f")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wine.close()
+        cls.scratch.cleanup()
+
     def setUp(self):
         self.console = Console()
         self.addCleanup(self.console.stop)
-        scratch = tempfile.TemporaryDirectory()
-        self.addCleanup(scratch.cleanup)
-        self.setup_file = os.path.join(scratch.name, f"Tarnview-Setup-{TOKEN}.exe")
+        self.setup_file = os.path.join(self.scratch.name, f"Tarnview-Setup-{TOKEN}.exe")
         shutil.copyfile(TARNVIEW_EXE, self.setup_file)
         self.addCleanup(self.uninstall)
 
     def uninstall(self):
-        removed = wine(windows_path(os.path.abspath(TARNVIEW_EXE)), "uninstall", "--purge")
+        removed = self.wine.agent(TARNVIEW_EXE, "uninstall", "--purge")
         self.assertEqual(removed.returncode, 0, removed.stderr)
 
     def start_setup(self, server_url):
-        env = dict(os.environ, TRNV_SETUP_QUIET="1", TRNV_SERVER=server_url)
-        for name in ("HTTP_PROXY", "HTTPS_PROXY", "http_proxy", "https_proxy"):
-            env.pop(name, None)
-        return wine(windows_path(self.setup_file), env=env)
+        return self.wine.agent(self.setup_file,
+                               env={"TRNV_SETUP_QUIET": "1", "TRNV_SERVER": server_url})
 
     def test_installs_with_the_token_of_its_name(self):
         run = self.start_setup(self.console.url)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-        self.assertTrue(run.stdout.startswith(INSTALLING + "wrote C:\\ProgramData\\Tarnview"
-                                              "\\config.json\n" + INSTALLED + WAITING),
-                        run.stdout)
-        # The service under Wine does not enrol yet, so either outcome of the wait is accepted
-        # here; its text must still be one of the two.
-        outcome = run.stdout[len(INSTALLING):].split(WAITING, 1)[1]
-        self.assertRegex(outcome, "^(" + re.escape(REPORTING) + "|" + re.escape(NOT_REACHED)
-                         + "(Last error: [^\n]+\n\n)?" + re.escape(RETRYING) + ")$")
+        self.assertEqual(run.stdout, INSTALLING + "wrote C:\\users\\Public\\Tarnview\\config.json\n"
+                         + INSTALLED + WAITING + REPORTING, self.agent_log())
         self.assertEqual(self.service_line(), "service:        running")
 
     def test_an_enrolled_device_ignores_the_token_and_updates(self):
-        os.makedirs(STATE_DIR, exist_ok=True)
-        with open(os.path.join(STATE_DIR, "device.json"), "w", encoding="utf-8") as f:
+        state_dir = self.wine.file(STATE_DIR)
+        os.makedirs(state_dir, exist_ok=True)
+        with open(os.path.join(state_dir, "device.json"), "w", encoding="utf-8") as f:
             f.write("{}")
         run = self.start_setup("")
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
@@ -108,8 +96,16 @@ class SetupUnderWine(unittest.TestCase):
                          + INSTALLED + "Tarn View was updated to version 0.4.5.\n")
         self.assertEqual(self.service_line(), "service:        running")
 
+    def agent_log(self):
+        try:
+            with open(os.path.join(self.wine.file(STATE_DIR), "logs", "agent.log"),
+                      encoding="utf-8") as f:
+                return "agent.log:\n" + f.read()
+        except OSError as e:
+            return f"no agent.log: {e}"
+
     def service_line(self):
-        status = wine(windows_path(os.path.abspath(TARNVIEW_EXE)), "status")
+        status = self.wine.agent(TARNVIEW_EXE, "status")
         return next((line for line in status.stdout.splitlines() if line.startswith("service:")),
                     status.stdout + status.stderr)
 
