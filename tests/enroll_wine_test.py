@@ -16,15 +16,13 @@ import sys
 import tempfile
 import unittest
 
+from loopback_console import LoopbackConsole
+from wine_service_prefix import windows_path
+
 TOKEN = "0123456789abcdef0123456789abcdef"
 SOURCE_DIR, TARNVIEW_EXE = sys.argv[1], sys.argv[2]
 AGENT_TIMEOUT_SECONDS = 120
 POLICY_KEY = r"HKLM\SOFTWARE\Brindlework\Tarnview"
-
-
-def windows_path(unix_path):
-    """The path as Wine's Z: drive shows it."""
-    return "Z:" + unix_path.replace("/", "\\")
 
 
 def wine(*args, env=None):
@@ -33,26 +31,9 @@ def wine(*args, env=None):
                           capture_output=True, text=True, timeout=AGENT_TIMEOUT_SECONDS)
 
 
-class Console:
-    def __init__(self, *options):
-        self.process = subprocess.Popen(
-            ["/usr/bin/python3", os.path.join(SOURCE_DIR, "tools", "test_console.py"), "--quiet",
-             "--exit-after", "300", "--token", TOKEN, *options],
-            stdout=subprocess.PIPE, text=True)
-        self.url = self.process.stdout.readline().strip()
-        self.process.stdout.close()
-        if not self.url:
-            self.stop()
-            raise RuntimeError("test console printed no URL")
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
-
-
 class EnrollUnderWine(unittest.TestCase):
     def setUp(self):
-        self.console = Console()
+        self.console = LoopbackConsole(SOURCE_DIR, "--token", TOKEN, exit_after_seconds=300)
         self.addCleanup(self.console.stop)
         scratch = tempfile.TemporaryDirectory()
         self.addCleanup(scratch.cleanup)

@@ -12,12 +12,11 @@ usage: install_wine_test.py SOURCE_DIR TARNVIEW_EXE SERVICE_QUERY_EXE
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
+from loopback_console import LoopbackConsole, rules_seed_file
 from wine_service_prefix import INSTALLED, STATE_DIR, WinePrefix, windows_path
 
 SOURCE_DIR, TARNVIEW_EXE, SERVICE_QUERY_EXE = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -27,30 +26,6 @@ POLICY_KEY = "HKLM\\SOFTWARE\\Brindlework\\Tarnview"
 EVENT_SOURCE_KEY = "HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tarnview"
 
 
-class Console:
-    def __init__(self):
-        self.process = subprocess.Popen(
-            ["/usr/bin/python3", os.path.join(SOURCE_DIR, "tools", "test_console.py"), "--quiet",
-             "--exit-after", "900", "--token", TOKEN,
-             "--rules-seed-file", os.path.join(SOURCE_DIR, "tests", "fixtures",
-                                               "rules-test-key.seed")],
-            stdout=subprocess.PIPE, text=True)
-        self.url = self.process.stdout.readline().strip()
-        self.process.stdout.close()
-        if not self.url:
-            self.stop()
-            raise RuntimeError("test console printed no URL")
-
-    def requests(self, path):
-        import urllib.request
-        with urllib.request.urlopen(self.url + "/_control/log", timeout=10) as answer:
-            return [e for e in json.load(answer)["entries"] if e["path"] == path]
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
-
-
 class InstallUnderWine(unittest.TestCase):
     def setUp(self):
         scratch = tempfile.TemporaryDirectory()
@@ -58,7 +33,9 @@ class InstallUnderWine(unittest.TestCase):
         self.scratch = scratch.name
         self.wine = WinePrefix(os.path.join(scratch.name, "prefix"))
         self.addCleanup(self.wine.close)
-        self.console = Console()
+        self.console = LoopbackConsole(SOURCE_DIR, "--token", TOKEN,
+                                       "--rules-seed-file", rules_seed_file(SOURCE_DIR),
+                                       exit_after_seconds=900)
         self.addCleanup(self.console.stop)
         # The first cycle would otherwise walk the whole host through Z:.
         self.reg("add", POLICY_KEY, "/v", "DisableFileScan", "/t", "REG_DWORD", "/d", "1", "/f")
@@ -70,20 +47,11 @@ class InstallUnderWine(unittest.TestCase):
         return self.wine.agent(exe, *args)
 
     def state(self, name):
-        try:
-            with open(self.wine.file(os.path.join(STATE_DIR, name)), encoding="utf-8") as f:
-                return f.read()
-        except OSError:
-            return ""
+        return self.wine.state(name)
 
     def wait_for_reports(self, count):
-        deadline = time.monotonic() + WAIT_SECONDS
-        while time.monotonic() < deadline:
-            if len(self.console.requests("/v1/report")) >= count and \
-                    '"last_report_ok": true' in self.state("status.json"):
-                return
-            time.sleep(0.5)
-        self.fail(f"no report number {count}; log:\n{self.state('logs/agent.log')}")
+        if not self.wine.wait_for_reports(self.console, count, WAIT_SECONDS):
+            self.fail(f"no report number {count}; log:\n{self.state('logs/agent.log')}")
 
     def service_config(self):
         answer = self.wine.run(windows_path(SERVICE_QUERY_EXE), "Tarnview")
@@ -91,9 +59,7 @@ class InstallUnderWine(unittest.TestCase):
         return dict(line.split("=", 1) for line in answer.stdout.splitlines())
 
     def service_line(self):
-        answer = self.agent(TARNVIEW_EXE, "status")
-        self.assertEqual(answer.returncode, 0, answer.stderr)
-        return next(line for line in answer.stdout.splitlines() if line.startswith("service:"))
+        return self.wine.service_line(TARNVIEW_EXE)
 
     def service_pids(self):
         pids = []
@@ -118,7 +84,7 @@ class InstallUnderWine(unittest.TestCase):
 
     def test_installs_reports_reinstalls_and_uninstalls(self):
         lines = self.install(TARNVIEW_EXE)
-        self.assertEqual(lines, ["wrote C:\\users\\Public\\Tarnview\\config.json",
+        self.assertEqual(lines, ["wrote C:\\ProgramData\\Tarnview\\config.json",
                                  "Tarn View agent installed and started"])
         self.assertEqual(self.with_bytes(self.wine.file(INSTALLED)),
                          self.with_bytes(TARNVIEW_EXE))

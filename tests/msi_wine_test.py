@@ -1,88 +1,85 @@
 #!/usr/bin/python3
 """The agent's Windows Installer package under Wine's msiexec, in a Wine prefix of the test's
-own: a silent install with TOKEN, SERVER and GROUP puts tarnview.exe in Program Files and
-creates and starts the service; a silent removal with PURGE=1 leaves nothing.
+own: a silent install with TOKEN, SERVER and GROUP puts tarnview.exe in Program Files, creates
+and starts the service, and the service enrols with tools/test_console.py on the host's loopback
+and reports; a silent removal with PURGE=1 leaves nothing.
 
 usage: msi_wine_test.py SOURCE_DIR TARNVIEW_EXE
 """
 
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
+from loopback_console import LoopbackConsole, rules_seed_file
+from wine_service_prefix import INSTALLED, STATE_DIR, WinePrefix, windows_path
+
 VERSION = "0.4.5"
 TOKEN = "msi-TOKEN-5c0e2a"
-# Nothing listens there: the service's reporting under Wine is not what this test can show.
-SERVER = "http://127.0.0.1:9"
 GROUP = "lab"
 WAIT_SECONDS = 180
 SERVICE_KEY = r"HKLM\System\CurrentControlSet\Services\Tarnview"
-
-
-def windows_path(unix_path):
-    """The path as Wine's Z: drive shows it."""
-    return "Z:" + unix_path.replace("/", "\\")
+POLICY_KEY = r"HKLM\SOFTWARE\Brindlework\Tarnview"
 
 
 class MsiUnderWine(unittest.TestCase):
     def setUp(self):
-        scratch = tempfile.mkdtemp(prefix="tarnview-msi-wine-")
-        self.addCleanup(shutil.rmtree, scratch)
-        self.scratch = scratch
-        self.env = dict(os.environ, WINEPREFIX=os.path.join(scratch, "prefix"))
-        # The service keeps running in the prefix's Wine server until it is ended.
-        self.addCleanup(subprocess.run, ["/usr/lib/wine/wineserver", "-k"], env=self.env)
+        scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(scratch.cleanup)
+        self.scratch = scratch.name
+        self.wine = WinePrefix(os.path.join(scratch.name, "prefix"))
+        self.addCleanup(self.wine.close)
+        self.console = LoopbackConsole(SOURCE_DIR, "--token", TOKEN,
+                                       "--rules-seed-file", rules_seed_file(SOURCE_DIR))
+        self.addCleanup(self.console.stop)
+        # The first cycle would otherwise walk the whole host through Z:.
+        self.wine.run("reg", "add", POLICY_KEY, "/v", "DisableFileScan", "/t", "REG_DWORD",
+                      "/d", "1", "/f")
         self.msi = subprocess.run(
             [os.path.join(SOURCE_DIR, "packaging", "windows", "build-msi.sh"), TARNVIEW_EXE,
-             VERSION, scratch], check=True, capture_output=True, text=True).stdout.strip()
-        self.drive_c = os.path.join(scratch, "prefix", "drive_c")
-
-    def wine(self, *args):
-        return subprocess.run([os.path.join(SOURCE_DIR, "scripts", "wine-run.sh"), *args],
-                              env=self.env, capture_output=True, text=True, timeout=WAIT_SECONDS)
+             VERSION, self.scratch], check=True, capture_output=True, text=True).stdout.strip()
 
     def msiexec(self, *args):
         log = os.path.join(self.scratch, "msiexec.log")
-        done = self.wine("msiexec", *args, "/qn", "/l*v", windows_path(log))
+        done = self.wine.run("msiexec", *args, "/qn", "/l*v", windows_path(log),
+                             timeout=WAIT_SECONDS)
         with open(log, encoding="utf-8", errors="replace") as f:
             return done, f.read()
 
     def service(self):
-        shown = self.wine("reg", "query", SERVICE_KEY)
+        shown = self.wine.run("reg", "query", SERVICE_KEY)
         return shown.stdout if shown.returncode == 0 else None
 
-    def test_silent_install_and_removal(self):
+    def test_silent_install_reports_and_silent_removal_leaves_nothing(self):
         installed, log = self.msiexec("/i", windows_path(self.msi), f"TOKEN={TOKEN}",
-                                      f"SERVER={SERVER}", f"GROUP={GROUP}")
+                                      f"SERVER={self.console.url}", f"GROUP={GROUP}")
         self.assertEqual(installed.returncode, 0, log)
-        program = os.path.join(self.drive_c, "Program Files", "Tarnview", "tarnview.exe")
+        program = self.wine.file(INSTALLED)
         with open(program, "rb") as a, open(TARNVIEW_EXE, "rb") as b:
             self.assertTrue(a.read() == b.read(), "the installed tarnview.exe differs")
-
-        # The options reached `install`, which wrote them for the service.
         self.assertIn(r"wrote C:\ProgramData\Tarnview\config.json", installed.stdout)
-        state_dir = os.path.join(self.drive_c, "ProgramData", "Tarnview")
-        with open(os.path.join(state_dir, "config.json"), encoding="utf-8") as f:
-            config = json.load(f)
-        self.assertEqual((config.get("enrollment_token"), config.get("server_url"),
-                          config.get("group")), (TOKEN, SERVER, GROUP))
-
         service = self.service()
         self.assertIsNotNone(service, "no service Tarnview")
         self.assertIn(r'"C:\Program Files\Tarnview\tarnview.exe" run', service)
-        status = self.wine(r"C:\Program Files\Tarnview\tarnview.exe", "status")
-        self.assertEqual(status.returncode, 0, status.stderr)
-        self.assertIn("\nservice:        running\n", status.stdout)
+
+        # The properties reached the service: it enrols with the token and reports in the group.
+        self.assertTrue(self.wine.wait_for_reports(self.console, 1, WAIT_SECONDS),
+                        "no report; log:\n" + self.wine.state("logs/agent.log"))
+        self.assertEqual(len(self.console.requests("/v1/enroll")), 1)
+        config = json.loads(self.wine.state("config.json"))
+        self.assertEqual((config.get("server_url"), config.get("group")),
+                         (self.console.url, GROUP))
+        self.assertNotIn("enrollment_token", config, "the token stays after enrolment")
+        self.assertEqual(self.wine.service_line(program).split(), ["service:", "running"])
 
         removed, log = self.msiexec("/x", windows_path(self.msi), "PURGE=1")
         self.assertEqual(removed.returncode, 0, log)
         self.assertIsNone(self.service())
         self.assertFalse(os.path.exists(os.path.dirname(program)))
-        self.assertFalse(os.path.exists(state_dir))
+        self.assertFalse(os.path.exists(self.wine.file(STATE_DIR)))
 
 
 if __name__ == "__main__":

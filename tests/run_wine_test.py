@@ -18,47 +18,14 @@ import tempfile
 import time
 import unittest
 
+from loopback_console import LoopbackConsole, rules_seed_file
+from wine_service_prefix import windows_path
+
 SOURCE_DIR, TARNVIEW_EXE = sys.argv[1], sys.argv[2]
 TOKEN = "tok-MARKER-4f1e9b"
 PROXY_MARKER = "proxy-MARKER-77ad"
 NEWER_PACK = "2099.01.01-wine"
 WAIT_SECONDS = 120
-
-
-def windows_path(unix_path):
-    """The path as Wine's Z: drive shows it."""
-    return "Z:" + unix_path.replace("/", "\\")
-
-
-class Console:
-    def __init__(self, pack_path):
-        self.process = subprocess.Popen(
-            ["/usr/bin/python3", os.path.join(SOURCE_DIR, "tools", "test_console.py"), "--quiet",
-             "--exit-after", "600", "--token", TOKEN, "--confidence", "medium",
-             "--rules", pack_path,
-             "--rules-seed-file", os.path.join(SOURCE_DIR, "tests", "fixtures",
-                                               "rules-test-key.seed")],
-            stdout=subprocess.PIPE, text=True)
-        self.url = self.process.stdout.readline().strip()
-        self.process.stdout.close()
-        if not self.url:
-            self.stop()
-            raise RuntimeError("test console printed no URL")
-
-    def control(self, request):
-        import urllib.request
-        data = json.dumps(request).encode()
-        with urllib.request.urlopen(self.url + "/_control", data=data, timeout=10) as answer:
-            answer.read()
-
-    def log(self):
-        import urllib.request
-        with urllib.request.urlopen(self.url + "/_control/log", timeout=10) as answer:
-            return json.load(answer)["entries"]
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
 
 
 def agent_requests(entries):
@@ -95,7 +62,9 @@ class RunUnderWine(unittest.TestCase):
         pack_path = os.path.join(scratch.name, "newer_pack.json")
         with open(pack_path, "w", encoding="utf-8") as f:
             json.dump(pack, f)
-        self.console = Console(pack_path)
+        self.console = LoopbackConsole(SOURCE_DIR, "--token", TOKEN, "--confidence", "medium",
+                                       "--rules", pack_path,
+                                       "--rules-seed-file", rules_seed_file(SOURCE_DIR))
         self.addCleanup(self.console.stop)
 
     def start_agent(self, **variables):

@@ -12,11 +12,11 @@ usage: setup_wine_test.py SOURCE_DIR TARNVIEW_EXE
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 
+from loopback_console import LoopbackConsole
 from wine_service_prefix import STATE_DIR, WinePrefix
 
 SOURCE_DIR, TARNVIEW_EXE = sys.argv[1], sys.argv[2]
@@ -28,23 +28,6 @@ INSTALLED = "Tarn View agent installed and started\n"
 WAITING = "Waiting for the first report to reach the console...\n"
 REPORTING = ("Tarn View is installed and this device is now reporting to your console.\n\n"
              "You can close this window and delete the downloaded installer.\n")
-
-
-class Console:
-    def __init__(self):
-        self.process = subprocess.Popen(
-            ["/usr/bin/python3", os.path.join(SOURCE_DIR, "tools", "test_console.py"), "--quiet",
-             "--exit-after", "600", "--token", TOKEN],
-            stdout=subprocess.PIPE, text=True)
-        self.url = self.process.stdout.readline().strip()
-        self.process.stdout.close()
-        if not self.url:
-            self.stop()
-            raise RuntimeError("test console printed no URL")
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
 
 
 class SetupUnderWine(unittest.TestCase):
@@ -62,7 +45,7 @@ class SetupUnderWine(unittest.TestCase):
         cls.scratch.cleanup()
 
     def setUp(self):
-        self.console = Console()
+        self.console = LoopbackConsole(SOURCE_DIR, "--token", TOKEN)
         self.addCleanup(self.console.stop)
         self.setup_file = os.path.join(self.scratch.name, f"Tarnview-Setup-{TOKEN}.exe")
         shutil.copyfile(TARNVIEW_EXE, self.setup_file)
@@ -79,7 +62,7 @@ class SetupUnderWine(unittest.TestCase):
     def test_installs_with_the_token_of_its_name(self):
         run = self.start_setup(self.console.url)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-        self.assertEqual(run.stdout, INSTALLING + "wrote C:\\users\\Public\\Tarnview\\config.json\n"
+        self.assertEqual(run.stdout, INSTALLING + "wrote C:\\ProgramData\\Tarnview\\config.json\n"
                          + INSTALLED + WAITING + REPORTING, self.agent_log())
         self.assertEqual(self.service_line(), "service:        running")
 
@@ -97,17 +80,10 @@ class SetupUnderWine(unittest.TestCase):
         self.assertEqual(self.service_line(), "service:        running")
 
     def agent_log(self):
-        try:
-            with open(os.path.join(self.wine.file(STATE_DIR), "logs", "agent.log"),
-                      encoding="utf-8") as f:
-                return "agent.log:\n" + f.read()
-        except OSError as e:
-            return f"no agent.log: {e}"
+        return "agent.log:\n" + self.wine.state("logs/agent.log")
 
     def service_line(self):
-        status = self.wine.agent(TARNVIEW_EXE, "status")
-        return next((line for line in status.stdout.splitlines() if line.startswith("service:")),
-                    status.stdout + status.stderr)
+        return self.wine.service_line(TARNVIEW_EXE)
 
 
 if __name__ == "__main__":

@@ -1,20 +1,22 @@
 """A Wine prefix of a test's own in which the agent can be installed as a real service.
 
 Wine ends its services when the last ordinary process ends, so the prefix's wineserver is kept
-alive until `close`. Wine's services.exe gives its services ProgramData=C:\\users\\Public
-(Windows gives them C:\\ProgramData, as it gives everyone); the agent's commands run here with
-the same value, so that they and the service agree on the state directory as they do on Windows.
+alive until `close`. Wine's services.exe sets a service's ProgramData from the profile list's
+"Public" folder (C:\\users\\Public) where Windows gives every process C:\\ProgramData; the prefix
+points that folder at C:\\ProgramData, so that the service, the installer's custom actions and
+the agent's commands agree on the state directory as they do on Windows.
 """
 
 import os
 import subprocess
+import time
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
-SERVICE_PROGRAM_DATA = "C:\\users\\Public"
 # Relative to the prefix.
 INSTALLED = "drive_c/Program Files/Tarnview/tarnview.exe"
-STATE_DIR = "drive_c/users/Public/Tarnview"
+STATE_DIR = "drive_c/ProgramData/Tarnview"
+PROFILE_LIST = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\ProfileList"
 
 
 def windows_path(unix_path):
@@ -31,6 +33,9 @@ class WinePrefix:
             self.env.pop(name, None)
         subprocess.run([WINE, "wineboot", "--init"], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([WINE, "reg", "add", PROFILE_LIST, "/v", "Public", "/t", "REG_SZ",
+                        "/d", "C:\\ProgramData", "/f"], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run([WINESERVER, "-w"], env=self.env, check=True)
         subprocess.run([WINESERVER, "-p"], env=self.env, check=True)
         # Wine's own services start with the first command and keep its standard streams: give
@@ -44,16 +49,34 @@ class WinePrefix:
                               capture_output=True, text=True, timeout=timeout)
 
     def agent(self, exe, *args, env=None):
-        """The agent started through cmd with the services' ProgramData."""
-        script = os.path.join(self.path, "agent.bat")
-        with open(script, "w", encoding="ascii", newline="\r\n") as f:
-            f.write(f'@set "ProgramData={SERVICE_PROGRAM_DATA}"\n'
-                    f'@"{windows_path(exe)}" %*\n'
-                    "@exit /b %ERRORLEVEL%\n")
-        return self.run("cmd", "/c", windows_path(script), *args, env=env)
+        return self.run(windows_path(exe), *args, env=env)
 
     def file(self, relative):
         return os.path.join(self.path, relative)
+
+    def state(self, name):
+        """A file of the agent's state directory, or "" when there is none."""
+        try:
+            with open(self.file(os.path.join(STATE_DIR, name)), encoding="utf-8") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def service_line(self, exe):
+        """The "service:" line of `tarnview status`, or all it printed."""
+        status = self.agent(exe, "status")
+        return next((line for line in status.stdout.splitlines() if line.startswith("service:")),
+                    status.stdout + status.stderr)
+
+    def wait_for_reports(self, console, count, seconds):
+        """Whether `console` received `count` reports and the agent saw the last one go through."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if len(console.requests("/v1/report")) >= count and \
+                    '"last_report_ok": true' in self.state("status.json"):
+                return True
+            time.sleep(0.5)
+        return False
 
     def close(self):
         subprocess.run([WINESERVER, "-k"], env=self.env)

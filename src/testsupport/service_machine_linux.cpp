@@ -8,14 +8,13 @@
 #include <thread>
 
 #include "platform/file_io.h"
+#include "testsupport/file_contents.h"
 
 namespace tarnview::testsupport {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string contentsOf(const std::string& path) { return platform::readFile(path).value_or(""); }
 
 // Whether the process has ended; one left unreaped by its new parent counts as ended.
 bool ended(int pid) {

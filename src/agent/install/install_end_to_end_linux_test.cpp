@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/file_io.h"
 #include "testsupport/named_process.h"
+#include "testsupport/file_contents.h"
 #include "testsupport/service_machine_linux.h"
 
 namespace tarnview {
@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using testsupport::contentsOf;
 using testsupport::ServiceMachine;
 
 constexpr const char* kInstalled = "/opt/tarnview/tarnview";
@@ -28,8 +29,6 @@ std::string agentExecutable() {
   if (exe == nullptr) throw std::runtime_error("TARNVIEW_EXE is not set; CTest sets it");
   return exe;
 }
-
-std::string contentsOf(const std::string& path) { return platform::readFile(path).value_or(""); }
 
 std::string serviceLine(ServiceMachine& machine) {
   const testsupport::ProgramRun status = machine.run({"status"});

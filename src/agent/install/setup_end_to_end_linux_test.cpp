@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/file_io.h"
+#include "testsupport/file_contents.h"
 #include "testsupport/service_machine_linux.h"
 #include "testsupport/test_console.h"
 
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using testsupport::contentsOf;
 using testsupport::ServiceMachine;
 
 constexpr const char* kToken = "0123456789abcdefghijABCDEFGHIJ_-";
@@ -30,8 +32,6 @@ constexpr const char* kInstalling =
     "wrote /var/lib/tarnview/config.json\n"
     "Tarn View agent installed and started\n"
     "Waiting for the first report to reach the console...\n";
-
-std::string contentsOf(const std::string& path) { return platform::readFile(path).value_or(""); }
 
 // The executable as a browser saves it from the console's enrollment page.
 std::string downloadSetup(const ServiceMachine& machine) {
