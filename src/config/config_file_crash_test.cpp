@@ -27,22 +27,26 @@ TEST(ConfigFileCrash, KilledWritesLeaveAWholeConfigThatLoads) {
   const std::vector<std::string> versions = {crash::configFileWithToken(kServer),
                                              crash::configFileWithoutToken(kServer)};
 
-  const crash::KillTally tally = crash::killRepeatedly(
-      {crash::Scenario::Config, locations, kServer}, [&](const crash::KilledRun& run) {
-        SCOPED_TRACE(crash::describe(run));
-        const auto version = crash::versionHeld(path, versions);
-        ASSERT_TRUE(version);
-        const LoadResult loaded = loadFrom(locations, testsupport::envOf({}));
-        EXPECT_FALSE(loaded.error) << loaded.error->text();
-        EXPECT_EQ(loaded.config.ServerURL, kServer);
-        EXPECT_EQ(loaded.config.EnrollmentToken, *version == 0 ? crash::kToken : "");
-        EXPECT_THAT(crash::strayFiles(state.path(), {"config.json", "config.json.tmp"}),
-                    testing::IsEmpty());
-      });
+  const crash::WriterSetup setup{crash::Scenario::Config, locations, kServer};
+  const crash::KillTally tally = crash::killRepeatedly(setup, [&](const crash::KilledRun& run) {
+    SCOPED_TRACE(crash::describe(run));
+    const auto version = crash::versionHeld(path, versions);
+    ASSERT_TRUE(version);
+    const LoadResult loaded = loadFrom(locations, testsupport::envOf({}));
+    EXPECT_FALSE(loaded.error) << loaded.error->text();
+    EXPECT_EQ(loaded.config.ServerURL, kServer);
+    EXPECT_EQ(loaded.config.EnrollmentToken, *version == 0 ? crash::kToken : "");
+    EXPECT_THAT(crash::strayFiles(state.path(), {"config.json", "config.json.tmp"}),
+                testing::IsEmpty());
+  });
 
+  // What the kills left behind, the next write takes up again.
+  crash::completeSteps(setup, 2);
+  EXPECT_THAT(crash::strayFiles(state.path(), {"config.json"}), testing::IsEmpty());
   EXPECT_GE(tally.killsAfterAStep, tally.kills / 10) << "the kills missed the writes";
   RecordProperty("kills", tally.kills);
   RecordProperty("kills_after_a_write", tally.killsAfterAStep);
+  RecordProperty("kills_leaving_a_temporary_file", tally.killsMidWrite);
 }
 
 }  // namespace

@@ -43,9 +43,13 @@ TEST(RuleStoreCrash, KilledSaveLeavesWholeFilesAndAPackThatLoads) {
                 testing::IsEmpty());
   });
 
+  // What the kills left behind, the next save takes up again.
+  crash::completeSteps(setup, 2);
+  EXPECT_THAT(crash::strayFiles(state.path(), {"rules.json", "rules.sig"}), testing::IsEmpty());
   EXPECT_GE(tally.killsAfterAStep, tally.kills / 10) << "the kills missed the writes";
   RecordProperty("kills", tally.kills);
   RecordProperty("kills_after_a_save", tally.killsAfterAStep);
+  RecordProperty("kills_leaving_a_temporary_file", tally.killsMidWrite);
   RecordProperty("files_from_two_saves", fromTwoSaves);
 }
 

@@ -59,21 +59,34 @@ bool awaitSteps(KillableChild& writer, int steps) {
   return false;
 }
 
-base::Result<KillableChild> startWriter(const WriterSetup& setup) {
-  return KillableChild::start(writerPath(), writerArguments(setup));
-}
-
-// How long the writer takes for one step; nullopt, with the test failed, when it does not work.
-std::optional<microseconds> stepTime(const WriterSetup& setup) {
-  base::Result<KillableChild> writer = startWriter(setup);
+// The writer, for the given number of steps or until it is killed; nullopt, with the test
+// failed, when it cannot be started.
+std::optional<KillableChild> startWriter(const WriterSetup& setup,
+                                         std::optional<int> steps = std::nullopt) {
+  std::vector<std::string> arguments = writerArguments(setup);
+  if (steps) arguments.push_back(std::to_string(*steps));
+  base::Result<KillableChild> writer = KillableChild::start(writerPath(), arguments);
   if (!writer) {
     ADD_FAILURE() << writer.error().text();
     return std::nullopt;
   }
-  if (!awaitSteps(*writer, 1)) return std::nullopt;
+  return std::move(*writer);
+}
+
+// How long the writer takes for one step; nullopt, with the test failed, when it does not work.
+std::optional<microseconds> stepTime(const WriterSetup& setup) {
+  std::optional<KillableChild> writer = startWriter(setup, kTimingSteps + 1);
+  if (!writer || !awaitSteps(*writer, 1)) return std::nullopt;
   const Clock::time_point first = Clock::now();
   if (!awaitSteps(*writer, kTimingSteps + 1)) return std::nullopt;
   return std::chrono::duration_cast<microseconds>(Clock::now() - first) / kTimingSteps;
+}
+
+bool holdsTemporaryFile(const std::string& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(TempDir::utf8Path(dir))) {
+    if (entry.path().extension() == ".tmp") return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -88,11 +101,8 @@ KillTally killRepeatedly(const WriterSetup& setup,
   std::uniform_int_distribution<long long> delays(0, step->count());
   const Clock::time_point end = Clock::now() + kBudget;
   while (tally.kills < kMinKills || Clock::now() < end) {
-    base::Result<KillableChild> writer = startWriter(setup);
-    if (!writer) {
-      ADD_FAILURE() << writer.error().text();
-      return tally;
-    }
+    std::optional<KillableChild> writer = startWriter(setup);
+    if (!writer) return tally;
     const int waitFor = stepsBefore(random);
     if (waitFor > 0 && !awaitSteps(*writer, waitFor)) return tally;
     const microseconds delay(delays(random));
@@ -103,10 +113,19 @@ KillTally killRepeatedly(const WriterSetup& setup,
     }
     const KilledRun killed{++tally.kills, delay, stepsIn(writer->output())};
     if (killed.steps > 0) ++tally.killsAfterAStep;
+    if (holdsTemporaryFile(setup.locations.stateDir)) ++tally.killsMidWrite;
     check(killed);
     if (::testing::Test::HasFailure()) return tally;
   }
   return tally;
+}
+
+void completeSteps(const WriterSetup& setup, int steps) {
+  std::optional<KillableChild> writer = startWriter(setup, steps);
+  if (writer && awaitSteps(*writer, steps)) {
+    // Its output closes once it has ended.
+    (void)writer->readUntil([](const std::string&) { return false; }, Clock::now() + kRunLimit);
+  }
 }
 
 std::optional<std::size_t> versionHeld(const std::string& path,

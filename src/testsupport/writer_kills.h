@@ -23,6 +23,9 @@ struct KilledRun {
 struct KillTally {
   int kills = 0;
   int killsAfterAStep = 0;  // kills that fell once the writer had completed a step
+  // kills after which a temporary file was there: a write had been cut short, by this kill or
+  // an earlier one
+  int killsMidWrite = 0;
 };
 
 // Times the writer's steps on one run, then starts it again and again and kills it, each time
@@ -32,6 +35,10 @@ struct KillTally {
 // a failed step, or ends before its kill, fails the test.
 KillTally killRepeatedly(const WriterSetup& setup,
                          const std::function<void(const KilledRun&)>& check);
+
+// Runs the writer until it has completed `steps` steps and ended; the test fails when it
+// cannot.
+void completeSteps(const WriterSetup& setup, int steps);
 
 // The index of the version that the file holds byte for byte; nullopt, with the test failed,
 // when it holds none of them or cannot be read.

@@ -49,34 +49,39 @@ TEST(EnrollmentCrash, KilledEnrolmentLeavesAnIdentityOrATokenNeverHalfOfOne) {
   // How many kills left each state, named by what was there: "left_key_identity_token", ...
   std::map<std::string, int> states;
 
-  const crash::KillTally tally = crash::killRepeatedly(
-      {crash::Scenario::Enrolment, locations, server}, [&](const crash::KilledRun& run) {
-        SCOPED_TRACE(crash::describe(run));
-        ASSERT_TRUE(crash::versionHeld(configPath, configs));
-        const bool hadKey = exists(state.path("device.key"));
-        const bool hadIdentity = exists(state.path("device.json"));
-        if (hadKey) {
-          EXPECT_TRUE(DeviceKey::seedOfKeyFile(*platform::readFile(state.path("device.key"))));
-        }
-        const config::LoadResult loaded = config::loadFrom(locations, testsupport::envOf({}));
-        ASSERT_FALSE(loaded.error) << loaded.error->text();
-        const base::Result<Client> client =
-            Client::New(server, state.path(), std::string(agent::agentVersion));
-        ASSERT_TRUE(client) << client.error().text();
-        EXPECT_EQ(client->Enrolled(), hadIdentity) << "device.json is there but not used";
-        EXPECT_TRUE(client->Enrolled() || !loaded.config.EnrollmentToken.empty())
-            << "neither an identity nor a token";
-        EXPECT_THAT(
-            crash::strayFiles(state.path(), {"config.json", "config.json.tmp", "device.key",
-                                             "device.key.tmp", "device.json", "device.json.tmp"}),
-            testing::IsEmpty());
-        ++states[std::string("left") + (hadKey ? "_key" : "") + (hadIdentity ? "_identity" : "") +
-                 (loaded.config.EnrollmentToken.empty() ? "" : "_token")];
-      });
+  const crash::WriterSetup setup{crash::Scenario::Enrolment, locations, server};
+  const crash::KillTally tally = crash::killRepeatedly(setup, [&](const crash::KilledRun& run) {
+    SCOPED_TRACE(crash::describe(run));
+    ASSERT_TRUE(crash::versionHeld(configPath, configs));
+    const bool hadKey = exists(state.path("device.key"));
+    const bool hadIdentity = exists(state.path("device.json"));
+    if (hadKey) {
+      EXPECT_TRUE(DeviceKey::seedOfKeyFile(*platform::readFile(state.path("device.key"))));
+    }
+    const config::LoadResult loaded = config::loadFrom(locations, testsupport::envOf({}));
+    ASSERT_FALSE(loaded.error) << loaded.error->text();
+    const base::Result<Client> client =
+        Client::New(server, state.path(), std::string(agent::agentVersion));
+    ASSERT_TRUE(client) << client.error().text();
+    EXPECT_EQ(client->Enrolled(), hadIdentity) << "device.json is there but not used";
+    EXPECT_TRUE(client->Enrolled() || !loaded.config.EnrollmentToken.empty())
+        << "neither an identity nor a token";
+    EXPECT_THAT(
+        crash::strayFiles(state.path(), {"config.json", "config.json.tmp", "device.key",
+                                         "device.key.tmp", "device.json", "device.json.tmp"}),
+        testing::IsEmpty());
+    ++states[std::string("left") + (hadKey ? "_key" : "") + (hadIdentity ? "_identity" : "") +
+             (loaded.config.EnrollmentToken.empty() ? "" : "_token")];
+  });
 
+  // What the kills left behind, the next rounds of enrolment take up again.
+  crash::completeSteps(setup, 16);
+  EXPECT_THAT(crash::strayFiles(state.path(), {"config.json", "device.key", "device.json"}),
+              testing::IsEmpty());
   EXPECT_GE(tally.killsAfterAStep, tally.kills / 10) << "the kills missed the writes";
   RecordProperty("kills", tally.kills);
   RecordProperty("kills_after_a_step", tally.killsAfterAStep);
+  RecordProperty("kills_leaving_a_temporary_file", tally.killsMidWrite);
   for (const auto& [files, count] : states) RecordProperty(files, count);
 }
 
