@@ -69,11 +69,14 @@ base::Status Save(const std::string& stateDir, std::string_view packText,
   const std::string packPath = platform::joinPath(stateDir, kRulesFileName);
   const std::string temporary = packPath + ".tmp";
   const std::string signatureText = std::string(trimSpace(signature)) + "\n";
-  // A pack that cannot be written completely leaves the cached pair as it was.
+  // Both files are renamed into place whole, the pack right after the signature, so that a
+  // failure or a kill leaves each file old or new, and the pair disagrees (and loads as the
+  // built-in pack) only between the two renames. A signature rewritten in place could be cut
+  // short and lose the cached pack.
   base::Status status = platform::writeFileDurable(temporary, packText, kCacheFileMode);
   if (status) {
-    status = platform::writeFileDurable(platform::joinPath(stateDir, kSignatureFileName),
-                                        signatureText, kCacheFileMode);
+    status = platform::writeFileAtomic(platform::joinPath(stateDir, kSignatureFileName),
+                                       signatureText, kCacheFileMode);
   }
   if (status) status = platform::renameReplacing(temporary, packPath);
   return status;

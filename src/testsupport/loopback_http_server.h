@@ -41,12 +41,13 @@ class LoopbackHttpServer {
     };
   }
 
-  static base::Result<std::unique_ptr<LoopbackHttpServer>> start(Responder responder,
-                                                                 bool ipv6 = false) {
+  // After maxConnections connections it accepts no more.
+  static base::Result<std::unique_ptr<LoopbackHttpServer>> start(
+      Responder responder, bool ipv6 = false, int maxConnections = kDefaultMaxConnections) {
     base::Result<LoopbackSocket> listener = LoopbackSocket::listen(ipv6);
     if (!listener) return std::unexpected(listener.error());
     return std::unique_ptr<LoopbackHttpServer>(
-        new LoopbackHttpServer(std::move(*listener), std::move(responder)));
+        new LoopbackHttpServer(std::move(*listener), std::move(responder), maxConnections));
   }
 
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
@@ -64,18 +65,19 @@ class LoopbackHttpServer {
   }
 
  private:
-  static constexpr int kMaxConnections = 200;
+  static constexpr int kDefaultMaxConnections = 200;
   static constexpr std::chrono::milliseconds kPollWait{20};
   static constexpr std::chrono::milliseconds kRequestWait{3000};
 
-  LoopbackHttpServer(LoopbackSocket listener, Responder responder)
+  LoopbackHttpServer(LoopbackSocket listener, Responder responder, int maxConnections)
       : listener_(std::move(listener)),
         port_(listener_.localPort()),
         responder_(std::move(responder)),
+        maxConnections_(maxConnections),
         thread_([this] { serve(); }) {}
 
   void serve() {
-    for (int served = 0; served < kMaxConnections && !stopping_;) {
+    for (int served = 0; served < maxConnections_ && !stopping_;) {
       std::optional<LoopbackSocket> connection = listener_.accept(kPollWait);
       if (!connection) continue;
       ++served;
@@ -118,6 +120,7 @@ class LoopbackHttpServer {
   LoopbackSocket listener_;
   int port_;
   Responder responder_;
+  int maxConnections_;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::vector<std::string> requests_;
