@@ -1,9 +1,13 @@
-// Times the model-file disk walk against find(1) on the same warm synthetic tree:
-//   walk_bench [directory-count-per-level]
-// The tree is built under /tmp and removed at the end.
+// Times the model-file disk walk on warm synthetic trees of two sizes against the floor (a walker
+// that only lists directories: getdents, no stat, no path kept) and against find(1), all in the
+// same run, and prints the peak memory of one walk at each size:
+//   walk_bench [directory-count-per-level ...]   (default 15 and 32: about 100,000 and 1,000,000)
+// Each tree is built under /tmp and removed when its figures are printed.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
@@ -28,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 using tarnview::base::kMiB;
 constexpr int kFilesPerDirectory = 30;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 // The synthetic tree, removed with everything in it when the bench ends.
 class BenchTree {
@@ -89,8 +94,7 @@ std::string safetensorsHead() {
 }
 
 // The bulk: width^3 leaf directories under three levels, each with 30 small files.
-int64_t buildBulk(const std::string& root, int width) {
-  int64_t entries = 0;
+void buildBulk(const std::string& root, int width) {
   for (int a = 0; a < width; ++a) {
     for (int b = 0; b < width; ++b) {
       for (int c = 0; c < width; ++c) {
@@ -98,13 +102,9 @@ int64_t buildBulk(const std::string& root, int width) {
                                 std::to_string(b) + "/src" + std::to_string(c);
         makeDirectory(dir);
         for (int i = 0; i < kFilesPerDirectory; ++i) writeFile(dir + "/" + fileName(i), "", 0);
-        entries += kFilesPerDirectory + 1;
       }
-      entries += 1;
     }
-    entries += 1;
   }
-  return entries;
 }
 
 // Deep branches, large sparse files with and without signatures, and model directories.
@@ -156,44 +156,103 @@ std::vector<MagicRule> builtinMagicRules() {
 
 double secondsOf(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
-template <class F>
-double bestOf(F run) {
-  run();  // warm-up
-  double best = 1e9;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = Clock::now();
-    run();
-    best = std::min(best, secondsOf(Clock::now() - start));
-  }
-  return best;
+bool isDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-}  // namespace
+// The floor: lists every directory below `dirFd` and counts the entries, opening each
+// subdirectory relative to its parent; no stat, no sorting, no path strings.
+int64_t listOnly(int dirFd) {
+  int64_t entries = 0;
+  alignas(struct dirent64) char buffer[32 * 1024];
+  for (;;) {
+    const ssize_t got = ::getdents64(dirFd, buffer, sizeof buffer);
+    if (got <= 0) return entries;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      if (isDotOrDotDot(entry->d_name)) continue;
+      ++entries;
+      if (entry->d_type != DT_DIR) continue;
+      const int child =
+          ::openat(dirFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child < 0) continue;
+      entries += listOnly(child);
+      ::close(child);
+    }
+  }
+}
 
-int main(int argc, char** argv) {
-  const int width = argc > 1 ? std::atoi(argv[1]) : 22;
+int64_t floorWalk(const std::string& root) {
+  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const int64_t entries = listOnly(fd);
+  ::close(fd);
+  return entries;
+}
+
+// Median wall times of the contenders, their runs interleaved so that a burst of load on the
+// shared machine falls on all of them alike.
+std::vector<double> interleavedMedians(const std::vector<std::function<void()>>& contenders) {
+  for (const auto& run : contenders) run();  // warm-up
+  std::vector<std::vector<double>> times(contenders.size());
+  for (int i = 0; i < kRuns; ++i) {
+    for (std::size_t c = 0; c < contenders.size(); ++c) {
+      const auto start = Clock::now();
+      contenders[c]();
+      times[c].push_back(secondsOf(Clock::now() - start));
+    }
+  }
+  std::vector<double> medians;
+  for (auto& t : times) {
+    std::sort(t.begin(), t.end());
+    medians.push_back(t[t.size() / 2]);
+  }
+  return medians;
+}
+
+// Peak resident memory of a child that does `work` once, and of one that does nothing: the
+// difference is what the work itself needs.
+long childPeakKiB(const std::function<void()>& work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    work();
+    ::_exit(0);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return -1;
+  return usage.ru_maxrss;
+}
+
+void benchTree(int width, const std::vector<MagicRule>& rules) {
   BenchTree tree;
   std::printf("building the tree in %s ...\n", tree.root().c_str());
   std::fflush(stdout);
   const auto buildStart = Clock::now();
-  const int64_t bulk = buildBulk(tree.root(), width);
+  buildBulk(tree.root(), width);
   buildModels(tree.root());
-  std::printf("tree: about %lld entries, built in %.1fs\n", static_cast<long long>(bulk),
-              secondsOf(Clock::now() - buildStart));
+  const int64_t entries = floorWalk(tree.root());
+  std::printf("tree: %lld entries (width %d), built in %.1fs\n", static_cast<long long>(entries),
+              width, secondsOf(Clock::now() - buildStart));
 
-  const std::vector<MagicRule> rules = builtinMagicRules();
   MagicWalkResult walk;
-  const double walkSeconds = bestOf([&] {
+  const auto walkOnce = [&] {
     walk = tarnview::collectors::WalkMagic(rules, {tree.root()}, {}, std::chrono::minutes(10));
-  });
+  };
   const std::string find = "find " + tree.root() + " -type f -size +100M >/dev/null";
-  const double findSeconds = bestOf([&] {
-    if (std::system(find.c_str()) != 0) std::fprintf(stderr, "find failed\n");
+  const std::vector<double> medians = interleavedMedians({
+      walkOnce,
+      [&] { floorWalk(tree.root()); },
+      [&] {
+        if (std::system(find.c_str()) != 0) std::fprintf(stderr, "find failed\n");
+      },
   });
+  const double walkSeconds = medians[0], floorSeconds = medians[1], findSeconds = medians[2];
+  std::fflush(stdout);
+  const long idleKiB = childPeakKiB([] {});
+  const long walkKiB = childPeakKiB(walkOnce);
 
-  struct rusage usage {};
-  ::getrusage(RUSAGE_SELF, &usage);
-  std::printf("rules: %zu file_magic rules of the built-in pack\n", rules.size());
   std::printf("walk:  %.3fs  (%lld dirs, %lld files, %lld headers read, %zu hits, truncated=%s)\n",
               walkSeconds, static_cast<long long>(walk.stats.Dirs),
               static_cast<long long>(walk.stats.Files), static_cast<long long>(walk.stats.Checked),
@@ -201,9 +260,23 @@ int main(int argc, char** argv) {
   for (const auto& hit : walk.hits) {
     std::printf("       %s %s\n", hit.RuleID.c_str(), hit.Path.c_str());
   }
+  std::printf("floor: %.3fs  (getdents only, no stat, no paths)\n", floorSeconds);
   std::printf("find:  %.3fs  (%s)\n", findSeconds, find.c_str());
-  std::printf("ratio: %.2f  (walk / find, best of %d warm runs each)\n", walkSeconds / findSeconds,
-              kRuns);
-  std::printf("peak RSS: %ld KiB\n", usage.ru_maxrss);
+  std::printf("ratio: walk / floor %.2f, walk / find %.2f  (median of %d warm runs each)\n",
+              walkSeconds / floorSeconds, walkSeconds / findSeconds, kRuns);
+  std::printf("cost:  %.0f ns per entry\n", walkSeconds * 1e9 / static_cast<double>(entries));
+  std::printf("peak RSS of one walk: %.1f MiB  (%.1f MiB above a child that does nothing)\n\n",
+              walkKiB / 1024.0, (walkKiB - idleKiB) / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> widths;
+  for (int i = 1; i < argc; ++i) widths.push_back(std::atoi(argv[i]));
+  if (widths.empty()) widths = {15, 32};
+  const std::vector<MagicRule> rules = builtinMagicRules();
+  std::printf("rules: %zu file_magic rules of the built-in pack\n", rules.size());
+  for (const int width : widths) benchTree(width, rules);
   return 0;
 }

@@ -26,8 +26,10 @@ else()
   find_package(CURL REQUIRED)
   find_package(Threads REQUIRED)
   find_package(ZLIB REQUIRED)
-  target_link_libraries(tarnview_deps INTERFACE PkgConfig::SODIUM CURL::libcurl ZLIB::ZLIB
-    Threads::Threads)
+  # libcurl's headers only: the HTTP client opens the library itself at its first request.
+  target_include_directories(tarnview_deps SYSTEM INTERFACE ${CURL_INCLUDE_DIRS})
+  target_link_libraries(tarnview_deps INTERFACE PkgConfig::SODIUM ZLIB::ZLIB Threads::Threads
+    ${CMAKE_DL_LIBS})
 endif()
 
 # GoogleTest from Debian's source package, built with this target's compiler.

@@ -60,6 +60,9 @@ depends=$(cd "$work" && dpkg-shlibdeps -O "$root/opt/tarnview/tarnview" 2>"$work
   cat "$work/shlibdeps.err" >&2
   exit 1
 }
+# libcurl is opened at the first request rather than linked, so dpkg-shlibdeps cannot see it;
+# 7.85 is the first with CURLOPT_PROTOCOLS_STR.
+depends="$depends, libcurl4 (>= 7.85.0)"
 
 cat > "$root/DEBIAN/control" <<CONTROL
 Package: tarnview

@@ -14,6 +14,7 @@
 #include "collectors/host/sys_info_collector.h"
 #include "collectors/host/sys_info_json.h"
 #include "config/load.h"
+#include "platform/http_client.h"
 #include "platform/process_logger.h"
 #include "rules/evaluate.h"
 #include "rules/rule_store.h"
@@ -58,6 +59,8 @@ std::expected<ScanOptions, int> parseScanOptions(std::span<const std::string> ar
 }
 
 void cmdScan(bool full, const CommandStreams& streams) {
+  // A scan nearly always probes some loopback listener over HTTP; the client loads meanwhile.
+  platform::prepareHttpClient();
   const config::LoadResult loaded = config::Load();
   if (loaded.error) platform::processLogger().fatal("config: " + redactErr(*loaded.error).text());
   const config::Config& cfg = loaded.config;

@@ -25,6 +25,9 @@ class DirectoryHandle {
   // The directory `name` directly in this one, opened relative to this one; fails when it is
   // a link or not a directory now. `path` is its full path, for error texts.
   base::Result<DirectoryHandle> openChild(std::string_view name, const std::string& path) const;
+  // The metadata of the entry `name` in this directory, a link not followed, as statNoFollow
+  // of its full `path` gives it but without looking up every directory on the way again.
+  base::Result<FileInfo> statChild(std::string_view name, const std::string& path) const;
   // The entries, as listDirectory gives them. Reads from the start on every call.
   base::Result<DirectoryListing> list() const;
 
@@ -38,6 +41,9 @@ class DirectoryHandle {
 
   std::string path_;
   NativeHandle handle_ = kNone;
+  // Whether a listing has moved the read position, which the next must then rewind. A tree
+  // walk lists each directory once, and a rewind is a system call per directory.
+  mutable bool listed_ = false;
 };
 
 }  // namespace tarnview::platform

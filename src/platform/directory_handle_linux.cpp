@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,13 +24,16 @@ base::Result<DirectoryHandle> DirectoryHandle::open(const std::string& path) {
 }
 
 DirectoryHandle::DirectoryHandle(DirectoryHandle&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, kNone)) {}
+    : path_(std::move(other.path_)),
+      handle_(std::exchange(other.handle_, kNone)),
+      listed_(other.listed_) {}
 
 DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
   if (this != &other) {
     if (handle_ != kNone) ::close(static_cast<int>(handle_));
     path_ = std::move(other.path_);
     handle_ = std::exchange(other.handle_, kNone);
+    listed_ = other.listed_;
   }
   return *this;
 }
@@ -45,9 +49,22 @@ base::Result<DirectoryHandle> DirectoryHandle::openChild(std::string_view name,
   return DirectoryHandle(path, fd);
 }
 
+base::Result<FileInfo> DirectoryHandle::statChild(std::string_view name,
+                                                  const std::string& path) const {
+  struct stat st {};
+  if (::fstatat(static_cast<int>(handle_), std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) !=
+      0) {
+    return base::fail(errnoError("lstat " + path, errno));
+  }
+  return fileInfoOfStat(st);
+}
+
 base::Result<DirectoryListing> DirectoryHandle::list() const {
   const int fd = static_cast<int>(handle_);
-  if (::lseek(fd, 0, SEEK_SET) != 0) return base::fail(errnoError("rewind " + path_, errno));
+  if (listed_ && ::lseek(fd, 0, SEEK_SET) != 0) {
+    return base::fail(errnoError("rewind " + path_, errno));
+  }
+  listed_ = true;
   return readDirectoryEntries(fd);
 }
 

@@ -56,5 +56,30 @@ TEST(DirectoryHandle, RefusesLinksToDirectories) {
   EXPECT_FALSE(DirectoryHandle::open(tree.path("rootlink")));
 }
 
+// An entry's metadata read through its open directory must be what its full path gives: the
+// size of a file, a link as a link, and an error naming the path for a missing entry.
+TEST(DirectoryHandle, StatsEntriesAsTheirFullPathWould) {
+  TempDir temp;
+  FileTree tree(temp);
+  tree.file("root/data.bin", std::string(1234, 'x'));
+  tree.dir("root/sub");
+  const bool linked = tree.link("data.bin", "root/link");
+  auto root = DirectoryHandle::open(tree.path("root"));
+  ASSERT_TRUE(root);
+  for (const std::string name : {"data.bin", "sub", "link"}) {
+    if (name == "link" && !linked) continue;
+    const auto relative = root->statChild(name, tree.path("root/" + name));
+    const auto full = statNoFollow(tree.path("root/" + name));
+    ASSERT_TRUE(relative && full) << name;
+    EXPECT_EQ(relative->kind, full->kind) << name;
+    EXPECT_EQ(relative->size, full->size) << name;
+  }
+  EXPECT_EQ(root->statChild("data.bin", tree.path("root/data.bin")).value().size, 1234);
+
+  const auto missing = root->statChild("missing", tree.path("root/missing"));
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().text().find(tree.path("root/missing")), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tarnview::platform

@@ -82,19 +82,28 @@ base::Result<DirectoryHandle> DirectoryHandle::open(const std::string& path) {
 }
 
 DirectoryHandle::DirectoryHandle(DirectoryHandle&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, kNone)) {}
+    : path_(std::move(other.path_)),
+      handle_(std::exchange(other.handle_, kNone)),
+      listed_(other.listed_) {}
 
 DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
   if (this != &other) {
     if (handle_ != kNone) CloseHandle(nativeOf(handle_));
     path_ = std::move(other.path_);
     handle_ = std::exchange(other.handle_, kNone);
+    listed_ = other.listed_;
   }
   return *this;
 }
 
 DirectoryHandle::~DirectoryHandle() {
   if (handle_ != kNone) CloseHandle(nativeOf(handle_));
+}
+
+// Windows listings carry the metadata already; this is only for the rare entry without it.
+base::Result<FileInfo> DirectoryHandle::statChild(std::string_view /*name*/,
+                                                  const std::string& path) const {
+  return statNoFollow(path);
 }
 
 // CreateFileW takes only whole paths; the native call opens a name relative to a directory.

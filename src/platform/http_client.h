@@ -81,6 +81,10 @@ void appendHeaderLines(std::string_view head, std::vector<HttpHeader>& headers);
 // is a success; failures are those of the exchange itself (refused, timed out, malformed).
 base::Result<HttpResponse> sendHttpRequest(const HttpRequest& request);
 
+// Gets the HTTP client ready on another thread, so that a run that will send a request soon
+// does not wait for it then; where the client needs no loading it does nothing.
+void prepareHttpClient();
+
 // Something that sends one request: sendHttpRequest in the agent, a fake in tests.
 using HttpSender = std::function<base::Result<HttpResponse>(const HttpRequest& request)>;
 

@@ -1,9 +1,11 @@
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "base/gunzip.h"
 #include "base/unicode.h"
@@ -17,14 +19,89 @@ using Clock = std::chrono::steady_clock;
 // The longest the transfer loop sleeps, so the response-header deadline is noticed in time.
 constexpr std::chrono::milliseconds kMaxPollWait{25};
 
+// libcurl is opened at the first request instead of being linked: it brings some thirty
+// libraries (TLS, LDAP, Kerberos, SSH, ...) whose loading would cost every start of the agent,
+// though most runs send no request.
+constexpr const char* kCurlLibraryName = "libcurl.so.4";
+
+// The libcurl functions this client calls.
+struct CurlLibrary {
+  decltype(&::curl_global_init) global_init;
+  decltype(&::curl_slist_append) slist_append;
+  decltype(&::curl_slist_free_all) slist_free_all;
+  decltype(&::curl_easy_init) easy_init;
+  decltype(&::curl_easy_cleanup) easy_cleanup;
+  decltype(&::curl_easy_setopt) easy_setopt;
+  decltype(&::curl_easy_getinfo) easy_getinfo;
+  decltype(&::curl_easy_strerror) easy_strerror;
+  decltype(&::curl_multi_init) multi_init;
+  decltype(&::curl_multi_cleanup) multi_cleanup;
+  decltype(&::curl_multi_add_handle) multi_add_handle;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle;
+  decltype(&::curl_multi_perform) multi_perform;
+  decltype(&::curl_multi_poll) multi_poll;
+  decltype(&::curl_multi_info_read) multi_info_read;
+  decltype(&::curl_multi_strerror) multi_strerror;
+};
+
+template <class Function>
+bool resolve(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(::dlsym(library, name));
+  return function != nullptr;
+}
+
+base::Error curlLoadError() {
+  const char* detail = ::dlerror();
+  return base::Error(std::string("libcurl (") + kCurlLibraryName +
+                     ") could not be loaded: " + (detail != nullptr ? detail : "unknown error"));
+}
+
+// The library stays loaded for the life of the process, as a linked one would: a transfer on
+// another thread may still be running while the process exits.
+base::Result<CurlLibrary> openCurlLibrary() {
+  void* library = ::dlopen(kCurlLibraryName, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return std::unexpected(curlLoadError());
+  CurlLibrary curl{};
+  const bool resolved = resolve(library, "curl_global_init", curl.global_init) &&
+                        resolve(library, "curl_slist_append", curl.slist_append) &&
+                        resolve(library, "curl_slist_free_all", curl.slist_free_all) &&
+                        resolve(library, "curl_easy_init", curl.easy_init) &&
+                        resolve(library, "curl_easy_cleanup", curl.easy_cleanup) &&
+                        resolve(library, "curl_easy_setopt", curl.easy_setopt) &&
+                        resolve(library, "curl_easy_getinfo", curl.easy_getinfo) &&
+                        resolve(library, "curl_easy_strerror", curl.easy_strerror) &&
+                        resolve(library, "curl_multi_init", curl.multi_init) &&
+                        resolve(library, "curl_multi_cleanup", curl.multi_cleanup) &&
+                        resolve(library, "curl_multi_add_handle", curl.multi_add_handle) &&
+                        resolve(library, "curl_multi_remove_handle", curl.multi_remove_handle) &&
+                        resolve(library, "curl_multi_perform", curl.multi_perform) &&
+                        resolve(library, "curl_multi_poll", curl.multi_poll) &&
+                        resolve(library, "curl_multi_info_read", curl.multi_info_read) &&
+                        resolve(library, "curl_multi_strerror", curl.multi_strerror);
+  if (!resolved) return std::unexpected(curlLoadError());
+  if (const CURLcode code = curl.global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+    return base::fail(std::string("libcurl could not be initialised: ") + curl.easy_strerror(code));
+  }
+  return curl;
+}
+
+// Opened once, by the first request; later requests share the outcome.
+const base::Result<CurlLibrary>& loadedCurlLibrary() {
+  static const base::Result<CurlLibrary> loaded = openCurlLibrary();
+  return loaded;
+}
+
+// Only for code that runs after sendHttpRequest has loaded the library.
+const CurlLibrary& curl() { return *loadedCurlLibrary(); }
+
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { curl().easy_cleanup(easy); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  void operator()(CURLM* multi) const { curl().multi_cleanup(multi); }
 };
 struct HeaderListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 using UniqueEasy = std::unique_ptr<CURL, EasyDeleter>;
 using UniqueMulti = std::unique_ptr<CURLM, MultiDeleter>;
@@ -34,10 +111,10 @@ using UniqueHeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 class AttachedTransfer {
  public:
   AttachedTransfer(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {
-    attached_ = curl_multi_add_handle(multi, easy) == CURLM_OK;
+    attached_ = curl().multi_add_handle(multi, easy) == CURLM_OK;
   }
   ~AttachedTransfer() {
-    if (attached_) curl_multi_remove_handle(multi_, easy_);
+    if (attached_) curl().multi_remove_handle(multi_, easy_);
   }
   AttachedTransfer(const AttachedTransfer&) = delete;
   AttachedTransfer& operator=(const AttachedTransfer&) = delete;
@@ -95,15 +172,10 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
   appendHeaderLines(line, state->headers);
   if (line == "\r\n" || line == "\n") {
     long status = 0;
-    curl_easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &status);
     if (status < 100 || status >= 200) state->headersDone = true;
   }
   return size * count;
-}
-
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 long millis(std::chrono::milliseconds duration) { return static_cast<long>(duration.count()); }
@@ -118,7 +190,7 @@ base::Result<UniqueHeaderList> headerList(const HttpRequest& request) {
   if (request.acceptGzip) lines.push_back("Accept-Encoding: gzip");
   UniqueHeaderList list;
   for (const std::string& line : lines) {
-    curl_slist* extended = curl_slist_append(list.get(), line.c_str());
+    curl_slist* extended = curl().slist_append(list.get(), line.c_str());
     if (extended == nullptr) {
       return base::fail("add request header " + line.substr(0, line.find(':')) + ": out of memory");
     }
@@ -131,45 +203,45 @@ base::Result<UniqueHeaderList> headerList(const HttpRequest& request) {
 void configureProxy(CURL* easy, const std::optional<ProxyServer>& proxy) {
   if (!proxy) {
     // An empty proxy overrides the environment's; "*" also keeps every host off any proxy.
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    curl().easy_setopt(easy, CURLOPT_PROXY, "");
+    curl().easy_setopt(easy, CURLOPT_NOPROXY, "*");
     return;
   }
   // The choice is made already: libcurl must not apply NO_PROXY again.
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-  curl_easy_setopt(easy, CURLOPT_PROXY, proxy->url.c_str());
+  curl().easy_setopt(easy, CURLOPT_NOPROXY, "");
+  curl().easy_setopt(easy, CURLOPT_PROXY, proxy->url.c_str());
   if (proxy->hasCredentials) {
-    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
-    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxy->username.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxy->password.c_str());
+    curl().easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+    curl().easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxy->username.c_str());
+    curl().easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxy->password.c_str());
   }
 }
 
 void configure(CURL* easy, const HttpRequest& request, TransferState& state,
                const curl_slist* headers, char* errorText) {
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  curl().easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+  curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   if (!request.body.empty()) {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+    curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(request.body.size()));
+    curl().easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
   }
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millis(request.connectTimeout));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, millis(request.totalTimeout));
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-  curl_easy_setopt(easy, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
-                   request.allowHttp2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+  curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  curl().easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  curl().easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+  curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millis(request.connectTimeout));
+  curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, millis(request.totalTimeout));
+  curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+  curl().easy_setopt(easy, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+  curl().easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                     request.allowHttp2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1);
+  curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+  curl().easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+  curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+  curl().easy_setopt(easy, CURLOPT_HEADERDATA, &state);
 }
 
 // Once the request has gone out, the headers must follow within the timeout. libcurl has no
@@ -178,14 +250,14 @@ bool headersOverdue(const HttpRequest& request, const TransferState& state,
                     Clock::time_point start) {
   if (request.responseHeaderTimeout.count() == 0 || state.headersDone) return false;
   curl_off_t sentAfterMicros = 0;
-  curl_easy_getinfo(state.easy, CURLINFO_PRETRANSFER_TIME_T, &sentAfterMicros);
+  curl().easy_getinfo(state.easy, CURLINFO_PRETRANSFER_TIME_T, &sentAfterMicros);
   if (sentAfterMicros == 0) return false;
   return Clock::now() >=
          start + std::chrono::microseconds(sentAfterMicros) + request.responseHeaderTimeout;
 }
 
 std::string curlErrorText(CURLcode code, const char* detail) {
-  return detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(code));
+  return detail[0] != '\0' ? std::string(detail) : std::string(curl().easy_strerror(code));
 }
 
 // Runs the transfer to its end; the result is libcurl's, or nullopt when the response
@@ -195,15 +267,15 @@ base::Result<std::optional<CURLcode>> runTransfer(CURLM* multi, const HttpReques
   const Clock::time_point start = Clock::now();
   for (;;) {
     int running = 0;
-    if (CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK) {
-      return base::fail(std::string("transfer: ") + curl_multi_strerror(code));
+    if (CURLMcode code = curl().multi_perform(multi, &running); code != CURLM_OK) {
+      return base::fail(std::string("transfer: ") + curl().multi_strerror(code));
     }
     if (running == 0) break;
     if (headersOverdue(request, state, start)) return std::optional<CURLcode>();
-    curl_multi_poll(multi, nullptr, 0, static_cast<int>(kMaxPollWait.count()), nullptr);
+    curl().multi_poll(multi, nullptr, 0, static_cast<int>(kMaxPollWait.count()), nullptr);
   }
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+  while (CURLMsg* message = curl().multi_info_read(multi, &queued)) {
     if (message->msg == CURLMSG_DONE) return std::optional<CURLcode>(message->data.result);
   }
   return base::fail("transfer: ended without a result");
@@ -211,10 +283,17 @@ base::Result<std::optional<CURLcode>> runTransfer(CURLM* multi, const HttpReques
 
 }  // namespace
 
+void prepareHttpClient() {
+  // Joined when the process exits: it never ends while the loader is at work.
+  static std::jthread loading([] { loadedCurlLibrary(); });
+}
+
 base::Result<HttpResponse> sendHttpRequest(const HttpRequest& request) {
-  initCurlOnce();
-  UniqueEasy easy(curl_easy_init());
-  UniqueMulti multi(curl_multi_init());
+  if (const auto& library = loadedCurlLibrary(); !library) {
+    return base::fail(base::Error::wrap("start http transfer", library.error()));
+  }
+  UniqueEasy easy(curl().easy_init());
+  UniqueMulti multi(curl().multi_init());
   if (!easy || !multi) return base::fail("start http transfer: libcurl could not be set up");
   base::Result<UniqueHeaderList> headers = headerList(request);
   if (!headers) return std::unexpected(headers.error());
@@ -237,7 +316,7 @@ base::Result<HttpResponse> sendHttpRequest(const HttpRequest& request) {
   if (code != CURLE_OK && !state.headersDone) return base::fail(curlErrorText(code, errorText));
 
   long status = 0;
-  curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  curl().easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
   std::string body = state.gunzip ? state.gunzip->takeDecoded() : std::move(state.body);
   return HttpResponse{static_cast<int>(status), std::move(body), std::move(state.headers)};
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/env.h"
 #include "testsupport/gzip_fixtures.h"
@@ -44,6 +45,24 @@ int closedPort() {
 
 milliseconds since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+// The first requests of a scan start while the client may still be loading on another thread;
+// each must wait for it and succeed, not fail or send through a half-ready client.
+TEST(HttpClient, RequestsMadeWhileTheClientIsPreparedSucceed) {
+  auto server = serve(LoopbackHttpServer::answering(httpAnswer(200, "ok")));
+  prepareHttpClient();
+  std::vector<std::optional<base::Result<HttpResponse>>> responses(3);
+  std::vector<std::thread> senders;
+  for (auto& response : responses) {
+    senders.emplace_back(
+        [&response, &server] { response = sendHttpRequest(getRequest(server->port())); });
+  }
+  for (std::thread& sender : senders) sender.join();
+  for (const auto& response : responses) {
+    ASSERT_TRUE(*response) << (*response).error().text();
+    EXPECT_EQ((*response)->body, "ok");
+  }
 }
 
 TEST(HttpClient, SendsMethodHeadersAndBodyAndReturnsTheAnswer) {

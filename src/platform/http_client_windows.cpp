@@ -335,6 +335,9 @@ bool failedToResolve(const base::Error& error) {
 
 }  // namespace
 
+// WinHTTP is linked and loaded with the executable.
+void prepareHttpClient() {}
+
 base::Result<HttpResponse> sendHttpRequest(const HttpRequest& httpRequest) {
   Limits limits{std::nullopt, httpRequest.responseHeaderTimeout};
   if (httpRequest.totalTimeout.count() > 0) {

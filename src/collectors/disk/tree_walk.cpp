@@ -33,7 +33,9 @@ void pushListing(std::vector<Frame>& stack, base::Result<platform::DirectoryHand
 
 const platform::FileInfo* TreeEntry::info() {
   if (!detailed_ && !unreadable_) {
-    auto read = platform::statNoFollow(path_);
+    // Relative to the open parent: the kernel looks up one name, not the whole path again.
+    auto read =
+        parent_ != nullptr ? parent_->statChild(name(), path_) : platform::statNoFollow(path_);
     if (read) {
       info_ = *read;
       detailed_ = true;
@@ -47,7 +49,7 @@ const platform::FileInfo* TreeEntry::info() {
 void walkTree(const std::string& root, const platform::FileInfo& rootInfo,
               platform::PathStyle style, const TreeVisitor& visit) {
   std::string path = root;
-  TreeEntry rootEntry(path, 0, 0, 0, rootInfo, true);
+  TreeEntry rootEntry(path, nullptr, 0, 0, 0, rootInfo, true);
   if (visit(rootEntry) != WalkStep::Continue) return;
   if (rootInfo.kind != platform::FileKind::Directory) return;
   std::vector<Frame> stack;
@@ -67,7 +69,8 @@ void walkTree(const std::string& root, const platform::FileInfo& rootInfo,
       path += pathSeparator(style);
     const std::size_t nameOffset = path.size();
     path += frame.listing.name(entry);
-    TreeEntry visited(path, directoryLength, nameOffset, depth, entry.info, entry.detailed);
+    TreeEntry visited(path, &frame.directory, directoryLength, nameOffset, depth, entry.info,
+                      entry.detailed);
     const WalkStep step = visit(visited);
     if (step == WalkStep::Stop) return;
     // `frame` may move once another listing is pushed; nothing of it is used after this.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/directory.h"
+#include "platform/directory_handle.h"
 #include "platform/path.h"
 
 namespace tarnview::collectors {
@@ -13,9 +14,12 @@ namespace tarnview::collectors {
 // One entry met by walkTree, valid only during the visit.
 class TreeEntry {
  public:
-  TreeEntry(const std::string& path, std::size_t directoryLength, std::size_t nameOffset, int depth,
+  // `parent` is the open directory that holds the entry; nullptr for the root.
+  TreeEntry(const std::string& path, const platform::DirectoryHandle* parent,
+            std::size_t directoryLength, std::size_t nameOffset, int depth,
             const platform::FileInfo& info, bool detailed)
       : path_(path),
+        parent_(parent),
         directoryLength_(directoryLength),
         nameOffset_(nameOffset),
         depth_(depth),
@@ -35,6 +39,7 @@ class TreeEntry {
 
  private:
   const std::string& path_;
+  const platform::DirectoryHandle* parent_;
   std::size_t directoryLength_;
   std::size_t nameOffset_;
   int depth_;

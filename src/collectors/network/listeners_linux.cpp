@@ -1,6 +1,5 @@
-#include <filesystem>
+#include <optional>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -15,13 +14,12 @@
 namespace tarnview::collectors {
 namespace {
 
-namespace fs = std::filesystem;
-
 // "socket:[4242]" gives 4242.
-std::optional<std::uint64_t> socketInode(const fs::path& link) {
-  std::error_code error;
-  const std::string target = fs::read_symlink(link, error).string();
-  if (error || !target.starts_with("socket:[") || !target.ends_with(']')) return std::nullopt;
+std::optional<std::uint64_t> socketInode(const std::string& link) {
+  const std::optional<std::string> linked = procLinkTarget(link);
+  if (!linked) return std::nullopt;
+  const std::string& target = *linked;
+  if (!target.starts_with("socket:[") || !target.ends_with(']')) return std::nullopt;
   const std::optional<std::int64_t> inode = base::parseDecimal(target.substr(8, target.size() - 9));
   if (!inode || *inode < 0) return std::nullopt;
   return static_cast<std::uint64_t>(*inode);

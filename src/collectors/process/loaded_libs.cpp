@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/unicode.h"
+#include "base/utf8.h"
 
 namespace tarnview::collectors {
 namespace {
@@ -18,12 +19,23 @@ bool hasAnyPrefix(std::string_view name, const std::vector<std::string>& prefixe
 
 }  // namespace
 
+// Compared code point by code point, without lower-cased copies: a scan asks this for every
+// process and every name of every process rule.
 bool nameHasPrefix(std::string_view name, std::string_view prefix) {
-  const std::string lowerName = base::unicode::toLower(name);
-  const std::string lowerPrefix = base::unicode::toLower(prefix);
-  if (lowerName == lowerPrefix) return true;
-  if (!lowerName.starts_with(lowerPrefix)) return false;
-  return isNameSeparator(lowerName[lowerPrefix.size()]);
+  std::size_t at = 0;
+  for (std::size_t p = 0; p < prefix.size();) {
+    if (at == name.size()) return false;
+    const base::utf8::Rune fromName = base::utf8::decode(name, at);
+    const base::utf8::Rune fromPrefix = base::utf8::decode(prefix, p);
+    if (base::unicode::toLower(fromName.value) != base::unicode::toLower(fromPrefix.value)) {
+      return false;
+    }
+    at += fromName.width;
+    p += fromPrefix.width;
+  }
+  if (at == name.size()) return true;
+  const char32_t next = base::unicode::toLower(base::utf8::decode(name, at).value);
+  return next < 0x80 && isNameSeparator(static_cast<char>(next));
 }
 
 std::vector<LoadedLib> LoadedLibs(const std::vector<Process>& processes,

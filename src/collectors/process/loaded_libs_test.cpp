@@ -11,12 +11,22 @@ TEST(NameHasPrefix, AcceptsTheNameOrASeparatorAfterThePrefix) {
     std::string_view prefix;
     bool want;
   } cases[] = {
-      {"python", "python", true},       {"PYTHON3", "python", true},
-      {"python3.11", "python", true},   {"python_embed", "python", true},
-      {"python-x", "python", true},     {"node", "Node", true},
-      {"pythonw", "python", false},     {"python x", "python", false},
-      {"pyth", "python", false},        {"cpython", "python", false},
-      {"LM Studio", "lm studio", true}, {"python\xc3\xa9", "python", false},
+      {"python", "python", true},
+      {"PYTHON3", "python", true},
+      {"python3.11", "python", true},
+      {"python_embed", "python", true},
+      {"python-x", "python", true},
+      {"node", "Node", true},
+      {"pythonw", "python", false},
+      {"python x", "python", false},
+      {"pyth", "python", false},
+      {"cpython", "python", false},
+      {"LM Studio", "lm studio", true},
+      {"python\xc3\xa9", "python", false},
+      {"\u00c9cole-2", "\u00e9cole", true},
+      {"\u00c9colier", "\u00e9cole", false},
+      {"\xc3", "\xc3\xa9", false},
+      {"", "", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(nameHasPrefix(c.name, c.prefix), c.want) << c.name << " / " << c.prefix;

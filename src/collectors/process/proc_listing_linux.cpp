@@ -1,8 +1,8 @@
 #include "collectors/process/proc_listing_linux.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "base/decimal.h"
 #include "collectors/process/proc_files_linux.h"
@@ -28,11 +28,23 @@ std::string procDirectory(std::int64_t pid) { return "/proc/" + std::to_string(p
 
 std::string procFileText(const std::string& path) { return platform::readFile(path).value_or(""); }
 
+std::optional<std::string> procLinkTarget(const std::string& path) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return std::nullopt;
+    // A target that fills the buffer may have been cut: read again with room to spare.
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
 std::string procExecutable(std::int64_t pid) {
-  std::error_code error;
-  const std::filesystem::path exe =
-      std::filesystem::read_symlink(procDirectory(pid) + "/exe", error);
-  return error ? "" : executablePathOf(exe.native());
+  const std::optional<std::string> exe = procLinkTarget(procDirectory(pid) + "/exe");
+  return exe ? executablePathOf(*exe) : "";
 }
 
 }  // namespace tarnview::collectors

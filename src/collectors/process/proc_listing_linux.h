@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ std::string procDirectory(std::int64_t pid);
 
 // The content of a file under /proc; empty when the process has gone or hides it.
 std::string procFileText(const std::string& path);
+
+// The target of a link under /proc (an executable, an open file or "socket:[<inode>]");
+// nullopt when the process has gone or hides it. One readlink, with no stat before it: a scan
+// reads several for every process.
+std::optional<std::string> procLinkTarget(const std::string& path);
 
 // The path of the process's executable; empty for kernel threads, and for other users'
 // processes when the agent is not root.
