@@ -11,6 +11,7 @@ packages=(
   autoconf automake libtool dpkg-dev
   zlib1g-dev libz-mingw-w64-dev
   msitools wixl lintian
+  clang-16 libclang-rt-16-dev
 )
 sodium_prefix=/var/cache/tarnview/libsodium-mingw
 

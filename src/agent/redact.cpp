@@ -27,7 +27,9 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 std::string redactURL(std::string_view text) {
   const auto url = base::URL::parse(text);
   if (!url) return "<url>";
-  return url->redacted();
+  // A slash too many ("https:///user:pass@host") leaves the user information in the path,
+  // where redacted() does not look.
+  return base::maskCredentials(url->redacted());
 }
 
 base::Error redactErr(const base::Error& err) {

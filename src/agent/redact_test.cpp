@@ -17,6 +17,7 @@ TEST(Redact, RedactURLMasksPasswordsAndHidesUnparsableText) {
       {"HTTP://h/a\"b", "http://h/a%22b"},
       {"http://h/%zz", "<url>"},
       {"http://a b@h/", "<url>"},
+      {"https:///alice:s3cret@console.example/", "https:///alice:xxxxx@console.example/"},
   };
   for (const Case& c : cases) EXPECT_EQ(redactURL(c.in), c.out) << c.in;
 }

@@ -29,11 +29,11 @@ class Value {
   using Object = std::vector<Member>;
 
   Value() = default;
-  explicit Value(bool boolean) : data_(boolean) {}
-  explicit Value(Number number) : data_(std::move(number)) {}
-  explicit Value(std::string string) : data_(std::move(string)) {}
-  explicit Value(Array array) : data_(std::move(array)) {}
-  explicit Value(Object object) : data_(std::move(object)) {}
+  explicit Value(bool boolean);
+  explicit Value(Number number);
+  explicit Value(std::string string);
+  explicit Value(Array array);
+  explicit Value(Object object);
 
   Kind kind() const { return static_cast<Kind>(data_.index()); }
   bool isNull() const { return kind() == Kind::Null; }
@@ -64,6 +64,14 @@ struct Member {
   Value value;
   bool operator==(const Member&) const = default;
 };
+
+// Defined once Member is complete: clang instantiates the whole variant, the vector of members
+// included, in each of these constructors.
+inline Value::Value(bool boolean) : data_(boolean) {}
+inline Value::Value(Number number) : data_(std::move(number)) {}
+inline Value::Value(std::string string) : data_(std::move(string)) {}
+inline Value::Value(Array array) : data_(std::move(array)) {}
+inline Value::Value(Object object) : data_(std::move(object)) {}
 
 // "null", "boolean", "number", "string", "array" or "object".
 std::string_view kindName(Value::Kind kind);

@@ -53,7 +53,9 @@ base::Status checkServerURL(std::string_view serverURL) {
 
 std::string redact(std::string_view url) {
   base::Result<base::URL> parsed = base::URL::parse(url);
-  return parsed ? parsed->redacted() : "<url>";
+  // A slash too many ("https:///user:pass@proxy") leaves the user information in the path,
+  // where redacted() does not look.
+  return parsed ? base::maskCredentials(parsed->redacted()) : "<url>";
 }
 
 Client::Client(std::string serverURL, std::string stateDir, std::string version, DeviceKey key,

@@ -27,11 +27,15 @@ base::Result<std::string> encodeIdentity(const Identity& identity) {
   return writer.finish();
 }
 
+base::Result<Identity> decodeIdentity(std::string_view text) {
+  return base::json::decode<Identity>(text, bindIdentity);
+}
+
 std::optional<Identity> loadIdentity(const std::string& path, std::string_view serverURL,
                                      std::string_view publicKey) {
   base::Result<std::string> text = platform::readFile(path);
   if (!text) return std::nullopt;
-  base::Result<Identity> identity = base::json::decode<Identity>(*text, bindIdentity);
+  base::Result<Identity> identity = decodeIdentity(*text);
   if (!identity || identity->DeviceID.empty() || identity->ServerURL != serverURL ||
       identity->PublicKey != publicKey) {
     return std::nullopt;

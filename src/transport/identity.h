@@ -19,6 +19,9 @@ struct Identity {
 // device.json: indented by two spaces, no line end after the closing brace.
 base::Result<std::string> encodeIdentity(const Identity& identity);
 
+// The identity in device.json's text, whatever its members hold.
+base::Result<Identity> decodeIdentity(std::string_view text);
+
 // The identity stored in the file, when it is readable, decodes, has a device id and belongs
 // to this server URL and public key (both compared byte for byte); nullopt otherwise.
 std::optional<Identity> loadIdentity(const std::string& path, std::string_view serverURL,

@@ -24,7 +24,7 @@ std::optional<ListeningSocket> listeningSocket(std::string_view line) {
   const std::size_t colon = local.rfind(':');
   if (colon == std::string_view::npos) return std::nullopt;
   const std::optional<std::int64_t> port = base::parseDecimal(local.substr(colon + 1));
-  if (!port || *port < 1) return std::nullopt;
+  if (!port || *port < 1 || *port > 65535) return std::nullopt;
   return ListeningSocket{std::string(fields[4]), std::string(local),
                          std::string(local.substr(0, colon)), *port,
                          base::parseDecimal(fields[4]).value_or(0)};

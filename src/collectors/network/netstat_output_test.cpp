@@ -54,6 +54,7 @@ TEST(NetstatOutput, SkipsLinesThatAreNotListeningSocketsWithAPort) {
       "  TCP    localhost              0.0.0.0:0              LISTENING       1044",
       "  TCP    127.0.0.1:http         0.0.0.0:0              LISTENING       1044",
       "  TCP    127.0.0.1:-1           0.0.0.0:0              LISTENING       1044",
+      "  TCP    0.0.0.0:80810          0.0.0.0:0              LISTENING       1044",
       "  TCP    0.0.0.0:135            0.0.0.0:0              LISTENING",
       "  Proto  Local Address          Foreign Address        State           PID",
   };

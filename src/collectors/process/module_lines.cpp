@@ -1,6 +1,7 @@
 #include "collectors/process/module_lines.h"
 
 #include <set>
+#include <utility>
 
 #include "base/decimal.h"
 #include "base/split.h"
@@ -22,14 +23,16 @@ std::string moduleListScript(const std::vector<int64_t>& pids) {
 
 ModulePaths parseModuleLines(std::string_view output) {
   ModulePaths modules;
-  std::set<std::string_view> used;
+  // By process and path: "04|x.dll" names the same module of the same process as "4|x.dll".
+  std::set<std::pair<int64_t, std::string_view>> used;
   for (std::string_view raw : base::splitAt(output, '\n')) {
     const std::string_view line = base::unicode::trimSpace(raw);
     const std::size_t bar = line.find('|');
     if (bar == std::string_view::npos || bar == 0 || bar + 1 == line.size()) continue;
     const std::optional<int64_t> pid = base::parseDecimal(line.substr(0, bar));
-    if (!pid || !used.insert(line).second) continue;
-    modules[*pid].emplace_back(line.substr(bar + 1));
+    const std::string_view path = line.substr(bar + 1);
+    if (!pid || !used.insert({*pid, path}).second) continue;
+    modules[*pid].emplace_back(path);
   }
   return modules;
 }

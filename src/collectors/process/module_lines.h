@@ -14,7 +14,7 @@ namespace tarnview::collectors {
 std::string moduleListScript(const std::vector<int64_t>& pids);
 
 // The module paths in the script's output. Lines without a process id before the first "|",
-// without a path after it, or repeated word for word are left out.
+// without a path after it, or repeating a path already listed for that process are left out.
 ModulePaths parseModuleLines(std::string_view output);
 
 }  // namespace tarnview::collectors

@@ -21,6 +21,7 @@ TEST(ParseModuleLines, KeepsWellFormedLinesOnce) {
       "\r\n"
       "  7|C:\\Program Files\\a|b.dll  \r\n"
       "1234|C:\\x\\d.dll\n"
+      "+1234|C:\\x\\d.dll\n"
       "12 34|C:\\x\\e.dll\n"
       "no bar at all";
   const ModulePaths want{{1234, {"C:\\x\\a.dll", "C:\\x\\d.dll"}},
