@@ -170,7 +170,9 @@ class ConsoleHandler(http.server.BaseHTTPRequestHandler):
         setting = self.server.state.take_mode(endpoint)
         mode = setting["mode"]
         entry["mode"] = mode
-        location = self.server.origin + "/_redirected" + self.path
+        # A loop sends the client back to where it was; a plain redirect elsewhere on the console.
+        detour = "" if mode == "redirect-loop" else "/_redirected"
+        location = self.server.origin + detour + self.path
         answer = protocol.refusal_answer(mode, endpoint, setting["retry_after_seconds"], location)
         if answer is None:
             answer = normal_answer()
@@ -179,6 +181,7 @@ class ConsoleHandler(http.server.BaseHTTPRequestHandler):
             answer.body += b" " * max(0, TRICKLE_BYTES - len(answer.body))
             answer.trickle = True
         answer.hang = mode == "hang"
+        answer.drop = mode == "drop"
         return answer, mode
 
     def control(self, _path, body, _entry):
@@ -205,6 +208,9 @@ class ConsoleHandler(http.server.BaseHTTPRequestHandler):
             # Not a byte, not even the status line, until the client gives up.
             self.server.stopping.wait(HANG_SECONDS)
             self.close_connection = True
+            return
+        if answer.drop:
+            self.close_connection = True  # the connection closes without a byte of answer
             return
         try:
             self.send_response(answer.status)
