@@ -275,6 +275,11 @@ class ConsoleServer(http.server.ThreadingHTTPServer):
         socketserver.TCPServer.server_bind(self)
         self.server_name, self.server_port = self.server_address[:2]
 
+    def handle_error(self, request, client_address):
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return  # the client went away, as one that refuses the certificate does
+        super().handle_error(request, client_address)
+
     def finish_request(self, request, client_address):
         if self.tls is None:
             return super().finish_request(request, client_address)
