@@ -11,6 +11,14 @@ struct ProcessFootprint {
   int openDescriptors = 0;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer holds freed memory back for a while (its quarantine, 256 MiB by
+// default), so resident memory grows with what was allocated, not with what is still held.
+inline constexpr bool kResidentFollowsHeap = false;
+#else
+inline constexpr bool kResidentFollowsHeap = true;
+#endif
+
 // Built into the test binary only, on Linux.
 ProcessFootprint sampleProcessFootprint();
 

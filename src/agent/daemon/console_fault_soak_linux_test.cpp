@@ -372,7 +372,9 @@ void ConsoleFaultSoak::expectFlatFootprint() const {
   EXPECT_LE(requestWindow_.most, kAllowedRequestsPerMinute);
   EXPECT_LE(reportWindow_.most, kAllowedReportsPerMinute);
   EXPECT_LE(last_.heapBytes - warm_.heapBytes, kHeapAllowance);
-  EXPECT_LE(last_.residentBytes - warm_.residentBytes, kResidentAllowance);
+  if (testsupport::kResidentFollowsHeap) {
+    EXPECT_LE(last_.residentBytes - warm_.residentBytes, kResidentAllowance);
+  }
   EXPECT_EQ(last_.openDescriptors, warm_.openDescriptors);
   EXPECT_EQ(peak_.openDescriptors, warm_.openDescriptors);
 }
