@@ -22,7 +22,8 @@ SIGNED_HEADERS = ("X-Device-Id", "X-Timestamp", "X-Signature")
 ENDPOINTS = ("enroll", "report", "rules")
 # Modes that make sense for every endpoint, and those that belong to one.
 GENERIC_MODES = ("normal", "unauthorized", "revoked", "forbidden", "rate-limited", "server-error",
-                 "redirect", "html", "trickle", "hang", "oversized", "not-json", "wrong-shape")
+                 "redirect", "redirect-loop", "html", "trickle", "hang", "drop", "oversized",
+                 "not-json", "wrong-shape")
 ENDPOINT_MODES = {"long-device-id": "enroll", "dotted-device-id": "enroll",
                   "unsigned": "rules", "bad-signature": "rules"}
 
@@ -41,6 +42,7 @@ class Answer:
     headers: dict = field(default_factory=dict)
     trickle: bool = False
     hang: bool = False
+    drop: bool = False
 
 
 def json_answer(status, value):
@@ -144,7 +146,7 @@ def parse_mode_option(option):
 
 def refusal_answer(mode, endpoint, retry_after_seconds, redirect_location):
     """The answer that replaces the normal one in this mode, or None to answer normally
-    ("normal", "trickle", "hang", and the rules signature modes, which only change a header)."""
+    ("normal", "trickle", "hang", "drop", and the rules signature modes, which only change a header)."""
     if mode == "unauthorized":
         return json_answer(401, {"error": "unauthorized"})
     if mode == "revoked":
@@ -155,7 +157,7 @@ def refusal_answer(mode, endpoint, retry_after_seconds, redirect_location):
         return json_answer(429, {"retry_after_seconds": retry_after_seconds})
     if mode == "server-error":
         return text_answer(500, "internal server error")
-    if mode == "redirect":
+    if mode in ("redirect", "redirect-loop"):
         return Answer(302, b"", "text/plain", {"Location": redirect_location})
     if mode == "html":
         return text_answer(200, HTML_PAGE, "text/html; charset=utf-8")

@@ -170,7 +170,9 @@ class ConsoleHandler(http.server.BaseHTTPRequestHandler):
         setting = self.server.state.take_mode(endpoint)
         mode = setting["mode"]
         entry["mode"] = mode
-        location = self.server.origin + "/_redirected" + self.path
+        # A loop sends the client back to where it was; a plain redirect elsewhere on the console.
+        detour = "" if mode == "redirect-loop" else "/_redirected"
+        location = self.server.origin + detour + self.path
         answer = protocol.refusal_answer(mode, endpoint, setting["retry_after_seconds"], location)
         if answer is None:
             answer = normal_answer()
@@ -179,6 +181,7 @@ class ConsoleHandler(http.server.BaseHTTPRequestHandler):
             answer.body += b" " * max(0, TRICKLE_BYTES - len(answer.body))
             answer.trickle = True
         answer.hang = mode == "hang"
+        answer.drop = mode == "drop"
         return answer, mode
 
     def control(self, _path, body, _entry):
@@ -205,6 +208,9 @@ class ConsoleHandler(http.server.BaseHTTPRequestHandler):
             # Not a byte, not even the status line, until the client gives up.
             self.server.stopping.wait(HANG_SECONDS)
             self.close_connection = True
+            return
+        if answer.drop:
+            self.close_connection = True  # the connection closes without a byte of answer
             return
         try:
             self.send_response(answer.status)
@@ -268,6 +274,11 @@ class ConsoleServer(http.server.ThreadingHTTPServer):
         # HTTPServer.server_bind would look up the host's domain name, which can stall.
         socketserver.TCPServer.server_bind(self)
         self.server_name, self.server_port = self.server_address[:2]
+
+    def handle_error(self, request, client_address):
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return  # the client went away, as one that refuses the certificate does
+        super().handle_error(request, client_address)
 
     def finish_request(self, request, client_address):
         if self.tls is None:

@@ -299,6 +299,10 @@ class RefusalModeTest(ConsoleCase):
         self.control(mode="redirect")
         _, headers, _ = self.post_report(self.device)
         self.assertTrue(headers["Location"].endswith("/_redirected/v1/report"))
+        self.control(mode="redirect-loop")
+        status, headers, _ = self.post_report(self.device)
+        port = self.console.server.server_address[1]
+        self.assertEqual((status, headers["Location"]), (302, f"http://127.0.0.1:{port}/v1/report"))
         self.control(mode="html")
         _, headers, body = self.post_report(self.device)
         self.assertEqual(headers["Content-Type"], "text/html; charset=utf-8")
@@ -341,6 +345,13 @@ class RefusalModeTest(ConsoleCase):
         conn.sock.settimeout(1.0)
         with self.assertRaises(TimeoutError):
             conn.getresponse()
+
+    def test_a_dropped_connection_gets_no_answer_and_the_next_one_does(self):
+        self.control(mode="drop", endpoint="report", times=1)
+        with self.assertRaises(http.client.RemoteDisconnected):
+            self.post_report(self.device)
+        self.assertEqual(self.log()[-1]["mode"], "drop")
+        self.assertEqual(self.post_report(self.device)[0], 200)
 
     def test_control_refuses_bad_requests_without_changing_anything(self):
         cases = [
