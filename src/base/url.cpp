@@ -251,7 +251,7 @@ void appendAuthority(std::string& out, const URL& url) {
 void appendPath(std::string& out, const URL& url) {
   const std::string escaped = url.escapedPath();
   std::string_view path = escaped;
-  if (url.omitHost && url.host.empty() && !url.user && path.starts_with("//")) {
+  if (!hasAuthority(url) && path.starts_with("//")) {
     // Written as is, the path would read back as an authority.
     out += "%2F";
     path.remove_prefix(1);

@@ -164,6 +164,12 @@ TEST(Url, SerialisationKeepsPathsFromReadingAsSomethingElse) {
 
   const URL doubleSlash{.scheme = "http", .path = "//evil/p", .omitHost = true};
   EXPECT_EQ(doubleSlash.toString(), "http:%2F/evil/p");
+  const URL doubleSlashAlone{.path = "//evil/p"};
+  EXPECT_EQ(doubleSlashAlone.toString(), "%2F/evil/p");
+  const auto reread = URL::parse(doubleSlashAlone.toString());
+  ASSERT_TRUE(reread.has_value()) << reread.error().text();
+  EXPECT_EQ(reread->path, "//evil/p");
+  EXPECT_EQ(reread->toString(), "%2F/evil/p");
 
   const URL rootless{.scheme = "http", .host = "h", .path = "p"};
   EXPECT_EQ(rootless.toString(), "http://h/p");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -35,7 +36,9 @@ using namespace std::chrono_literals;
 using std::chrono::minutes;
 using testsupport::ProcessFootprint;
 
-constexpr int kCycles = 10000;
+// The test suite's soak; TARNVIEW_SOAK_CYCLES=10000 runs the long one (about a quarter of an
+// hour on a two-core machine).
+constexpr int kDefaultCycles = 1000;
 // Refusals that hold the agent's exchange open end at its time-out whatever its length; a short
 // one keeps the soak's real time bounded and the loop sees the same failed exchange.
 constexpr std::chrono::milliseconds kSlowModeTimeout{200};
@@ -396,10 +399,16 @@ void ConsoleFaultSoak::printFigures(std::chrono::steady_clock::duration took) co
   line("peak", peak_);
 }
 
-TEST(ConsoleFaultSoak, TenThousandCyclesOfRefusalsLeaveTheAgentTruthfulPacedAndFlat) {
+int soakCycles() {
+  const char* set = std::getenv("TARNVIEW_SOAK_CYCLES");
+  return set != nullptr && std::atoi(set) > 0 ? std::atoi(set) : kDefaultCycles;
+}
+
+TEST(ConsoleFaultSoak, CyclesOfRefusalsLeaveTheAgentTruthfulPacedAndFlat) {
   const auto started = std::chrono::steady_clock::now();
+  const int cycles = soakCycles();
   ConsoleFaultSoak soak;
-  while (soak.cycles() < kCycles && !::testing::Test::HasFailure()) soak.runEpisode();
+  while (soak.cycles() < cycles && !::testing::Test::HasFailure()) soak.runEpisode();
   soak.printFigures(std::chrono::steady_clock::now() - started);
   if (!::testing::Test::HasFailure()) soak.expectFlatFootprint();
 }
