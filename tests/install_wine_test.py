@@ -22,7 +22,6 @@ from wine_service_prefix import INSTALLED, STATE_DIR, WinePrefix, windows_path
 SOURCE_DIR, TARNVIEW_EXE, SERVICE_QUERY_EXE = sys.argv[1], sys.argv[2], sys.argv[3]
 TOKEN = "tok-install-5c1d"
 WAIT_SECONDS = 180
-POLICY_KEY = "HKLM\\SOFTWARE\\Brindlework\\Tarnview"
 EVENT_SOURCE_KEY = "HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tarnview"
 
 
@@ -37,8 +36,7 @@ class InstallUnderWine(unittest.TestCase):
                                        "--rules-seed-file", rules_seed_file(SOURCE_DIR),
                                        exit_after_seconds=900)
         self.addCleanup(self.console.stop)
-        # The first cycle would otherwise walk the whole host through Z:.
-        self.reg("add", POLICY_KEY, "/v", "DisableFileScan", "/t", "REG_DWORD", "/d", "1", "/f")
+        self.wine.disable_file_scan()
 
     def reg(self, *args):
         return self.wine.run("reg", *args)

@@ -22,7 +22,6 @@ TOKEN = "msi-TOKEN-5c0e2a"
 GROUP = "lab"
 WAIT_SECONDS = 180
 SERVICE_KEY = r"HKLM\System\CurrentControlSet\Services\Tarnview"
-POLICY_KEY = r"HKLM\SOFTWARE\Brindlework\Tarnview"
 
 
 class MsiUnderWine(unittest.TestCase):
@@ -35,9 +34,7 @@ class MsiUnderWine(unittest.TestCase):
         self.console = LoopbackConsole(SOURCE_DIR, "--token", TOKEN,
                                        "--rules-seed-file", rules_seed_file(SOURCE_DIR))
         self.addCleanup(self.console.stop)
-        # The first cycle would otherwise walk the whole host through Z:.
-        self.wine.run("reg", "add", POLICY_KEY, "/v", "DisableFileScan", "/t", "REG_DWORD",
-                      "/d", "1", "/f")
+        self.wine.disable_file_scan()
         self.msi = subprocess.run(
             [os.path.join(SOURCE_DIR, "packaging", "windows", "build-msi.sh"), TARNVIEW_EXE,
              VERSION, self.scratch], check=True, capture_output=True, text=True).stdout.strip()

@@ -21,7 +21,6 @@ from wine_service_prefix import STATE_DIR, WinePrefix
 
 SOURCE_DIR, TARNVIEW_EXE = sys.argv[1], sys.argv[2]
 TOKEN = "0123456789abcdefghijABCDEFGHIJ_-"
-POLICY_KEY = "HKLM\\SOFTWARE\\Brindlework\\Tarnview"
 INSTALLING = ("Tarn View Setup 0.4.5\n\n"
               "Installing the Tarn View service...\n")
 INSTALLED = "Tarn View agent installed and started\n"
@@ -35,9 +34,7 @@ class SetupUnderWine(unittest.TestCase):
     def setUpClass(cls):
         cls.scratch = tempfile.TemporaryDirectory()
         cls.wine = WinePrefix(os.path.join(cls.scratch.name, "prefix"))
-        # The first cycle would otherwise walk the whole host through Z:.
-        cls.wine.run("reg", "add", POLICY_KEY, "/v", "DisableFileScan", "/t", "REG_DWORD",
-                     "/d", "1", "/f")
+        cls.wine.disable_file_scan()
 
     @classmethod
     def tearDownClass(cls):

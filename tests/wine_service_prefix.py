@@ -16,6 +16,7 @@ WINESERVER = "/usr/lib/wine/wineserver"
 # Relative to the prefix.
 INSTALLED = "drive_c/Program Files/Tarnview/tarnview.exe"
 STATE_DIR = "drive_c/ProgramData/Tarnview"
+POLICY_KEY = r"HKLM\SOFTWARE\Brindlework\Tarnview"
 PROFILE_LIST = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\ProfileList"
 
 
@@ -47,6 +48,12 @@ class WinePrefix:
     def run(self, *args, env=None, timeout=240):
         return subprocess.run([WINE, *args], env=dict(self.env, **(env or {})),
                               capture_output=True, text=True, timeout=timeout)
+
+    def disable_file_scan(self):
+        """Through the machine policy: a service's first cycle would otherwise walk the whole host
+        through Z:."""
+        self.run("reg", "add", POLICY_KEY, "/v", "DisableFileScan", "/t", "REG_DWORD", "/d", "1",
+                 "/f")
 
     def agent(self, exe, *args, env=None):
         return self.run(windows_path(exe), *args, env=env)
