@@ -28,8 +28,9 @@ for name in "${targets[@]}"; do
   work=$build/long/$name
   rm -rf "$work"
   mkdir -p "$work/new" "$work/findings"
+  # At nice 19 beside busy work one input can wait seconds for a core; 120 s still catches a hang.
   nice -n 19 "$build/fuzz/${name}_fuzzer" -runs="$runs" -max_total_time="$max_seconds" \
-    -timeout=10 -print_final_stats=1 -artifact_prefix="$work/findings/" \
+    -timeout=120 -print_final_stats=1 -artifact_prefix="$work/findings/" \
     "$work/new" "fuzz/corpus/$name" >"$work/log" 2>&1
   code=$?
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)

@@ -45,11 +45,11 @@ bool shouldEscapeReserved(unsigned char c, UrlPart part) {
 Error escapeError(std::string_view escape) { return Error("invalid URL escape " + quote(escape)); }
 
 // Hosts may escape only non-ASCII bytes, except "%25" for the percent sign of an IPv6
-// zone; a zone may escape what a host could hold anyway (and the spaces Windows puts there).
+// zone; a zone may escape what it could hold anyway (and the spaces Windows puts there).
 bool escapeAllowed(std::string_view escape, unsigned char value, UrlPart part) {
   if (escape == "%25") return true;
   if (part == UrlPart::kHost) return value >= 0x80;
-  if (part == UrlPart::kZone) return value == ' ' || !shouldEscape(value, UrlPart::kHost);
+  if (part == UrlPart::kZone) return value == ' ' || !shouldEscape(value, UrlPart::kZone);
   return true;
 }
 
@@ -62,8 +62,10 @@ void appendHexByte(std::string& out, unsigned char c, std::string_view digits) {
 
 bool shouldEscape(unsigned char c, UrlPart part) {
   if (isAlphanumeric(c)) return false;
-  // Hosts carry ":port" and "[ipv6]"; "<", ">" and '"' cannot be %-escaped in a host.
-  if (isHostPart(part) && contains("!$&'()*+,;=:[]<>\"", c)) return false;
+  // Hosts carry ":port" and "[ipv6]"; "<", ">" and '"' cannot be %-escaped in a host. A
+  // zone holds no bracket: written back, one would end or reopen the IPv6 literal.
+  if (isHostPart(part) && contains("!$&'()*+,;=:<>\"", c)) return false;
+  if (part == UrlPart::kHost && contains("[]", c)) return false;
   if (contains("-_.~", c)) return false;
   if (contains("$&+,/:;=?@", c)) return shouldEscapeReserved(c, part);
   // Sub-delimiters a fragment keeps; the single quote stays escaped everywhere.

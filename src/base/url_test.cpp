@@ -141,6 +141,10 @@ TEST(Url, RejectsMalformedText) {
        R"(parse "http://[zz]/": invalid host: ParseAddr("zz"): unable to parse IP)"},
       {"http://[fe80::1%25a%0Ab]/",
        R"(parse "http://[fe80::1%25a%0Ab]/": invalid URL escape "%0A")"},
+      // A bracket in a zone would end or reopen the literal once written back.
+      {"p://[fe80::188%25a%5B]/", R"(parse "p://[fe80::188%25a%5B]/": invalid URL escape "%5B")"},
+      {"http://[fe80::1%25a]]/",
+       R"(parse "http://[fe80::1%25a]]/": invalid character "]" in host name)"},
       {"http://us er@h", R"(parse "http://us er@h": invalid userinfo)"},
       {"http://u:%zz@h", R"(parse "http://u:%zz@h": invalid URL escape "%zz")"},
   };
