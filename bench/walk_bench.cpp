@@ -1,6 +1,7 @@
 // Times the model-file disk walk on warm synthetic trees of two sizes against the floor (a walker
-// that only lists directories: getdents, no stat, no path kept) and against find(1), all in the
-// same run, and prints the peak memory of one walk at each size:
+// that only lists directories: getdents, no stat, no path kept), against that floor plus a stat of
+// each file a rule could take (one fstatat each, and batched through io_uring), and against
+// find(1), all in the same run, and prints the peak memory of one walk at each size:
 //   walk_bench [directory-count-per-level ...]   (default 15 and 32: about 100,000 and 1,000,000)
 // Each tree is built under /tmp and removed when its figures are printed.
 
@@ -17,16 +18,20 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "base/mebibytes.h"
+#include "base/unicode.h"
+#include "batched_stat.h"
 #include "collectors/disk/magic_walk.h"
 #include "rules/embedded_pack_text.h"
 
 namespace {
 
+using tarnview::collectors::kModelDirSignature;
 using tarnview::collectors::MagicRule;
 using tarnview::collectors::MagicWalkResult;
 using Clock = std::chrono::steady_clock;
@@ -191,6 +196,78 @@ int64_t floorWalk(const std::string& root) {
   return entries;
 }
 
+// The files whose size the walk must know: a model configuration by name, a weight file by its
+// extension (every file, when a signature rule names no extension).
+class StatCandidates {
+ public:
+  explicit StatCandidates(const std::vector<MagicRule>& rules) {
+    for (const MagicRule& rule : rules) {
+      if (rule.MagicHex == kModelDirSignature) {
+        configs_ = true;
+        continue;
+      }
+      if (rule.Exts.empty()) everyFile_ = true;
+      for (const std::string& ext : rule.Exts) exts_.insert(tarnview::base::unicode::toLower(ext));
+    }
+  }
+
+  bool takes(std::string_view name) const {
+    if (everyFile_ || (configs_ && name == "config.json")) return true;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return exts_.contains("");
+    return exts_.contains(tarnview::base::unicode::toLower(name.substr(dot)));
+  }
+
+ private:
+  bool configs_ = false;
+  bool everyFile_ = false;
+  std::set<std::string, std::less<>> exts_;
+};
+
+// The floor plus the stats: `batch`, when given, stats the candidates of each listing in one
+// submission; otherwise each costs an fstatat.
+int64_t listAndStat(int dirFd, const StatCandidates& candidates, BatchedStat* batch) {
+  int64_t stats = 0;
+  alignas(struct dirent64) char buffer[32 * 1024];
+  std::vector<const char*> names;
+  for (;;) {
+    const ssize_t got = ::getdents64(dirFd, buffer, sizeof buffer);
+    if (got <= 0) return stats;
+    names.clear();
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      if (isDotOrDotDot(entry->d_name)) continue;
+      if (entry->d_type == DT_DIR) {
+        const int child =
+            ::openat(dirFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0) continue;
+        stats += listAndStat(child, candidates, batch);
+        ::close(child);
+      } else if (candidates.takes(entry->d_name)) {
+        names.push_back(entry->d_name);
+      }
+    }
+    if (batch != nullptr) {
+      stats += static_cast<int64_t>(batch->statAll(dirFd, names));
+      continue;
+    }
+    for (const char* name : names) {
+      struct stat info {};
+      if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0) ++stats;
+    }
+  }
+}
+
+int64_t floorWithStats(const std::string& root, const StatCandidates& candidates,
+                       BatchedStat* batch) {
+  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const int64_t stats = listAndStat(fd, candidates, batch);
+  ::close(fd);
+  return stats;
+}
+
 // Median wall times of the contenders, their runs interleaved so that a burst of load on the
 // shared machine falls on all of them alike.
 std::vector<double> interleavedMedians(const std::vector<std::function<void()>>& contenders) {
@@ -241,14 +318,22 @@ void benchTree(int width, const std::vector<MagicRule>& rules) {
     walk = tarnview::collectors::WalkMagic(rules, {tree.root()}, {}, std::chrono::minutes(10));
   };
   const std::string find = "find " + tree.root() + " -type f -size +100M >/dev/null";
+  const StatCandidates candidates(rules);
+  BatchedStat batch;
+  int64_t stats = 0;
   const std::vector<double> medians = interleavedMedians({
       walkOnce,
       [&] { floorWalk(tree.root()); },
       [&] {
         if (std::system(find.c_str()) != 0) std::fprintf(stderr, "find failed\n");
       },
+      [&] { stats = floorWithStats(tree.root(), candidates, nullptr); },
+      [&] {
+        if (batch.available()) floorWithStats(tree.root(), candidates, &batch);
+      },
   });
   const double walkSeconds = medians[0], floorSeconds = medians[1], findSeconds = medians[2];
+  const double statSeconds = medians[3], batchSeconds = medians[4];
   std::fflush(stdout);
   const long idleKiB = childPeakKiB([] {});
   const long walkKiB = childPeakKiB(walkOnce);
@@ -262,8 +347,18 @@ void benchTree(int width, const std::vector<MagicRule>& rules) {
   }
   std::printf("floor: %.3fs  (getdents only, no stat, no paths)\n", floorSeconds);
   std::printf("find:  %.3fs  (%s)\n", findSeconds, find.c_str());
-  std::printf("ratio: walk / floor %.2f, walk / find %.2f  (median of %d warm runs each)\n",
-              walkSeconds / floorSeconds, walkSeconds / findSeconds, kRuns);
+  std::printf("floor + %lld stats: %.3fs one fstatat each (%.2f x floor)",
+              static_cast<long long>(stats), statSeconds, statSeconds / floorSeconds);
+  if (batch.available()) {
+    std::printf(", %.3fs batched through io_uring (%.2f x floor)\n", batchSeconds,
+                batchSeconds / floorSeconds);
+  } else {
+    std::printf(", io_uring refused here\n");
+  }
+  std::printf(
+      "ratio: walk / floor %.2f, walk / find %.2f, walk / (floor + stats) %.2f  (median of %d warm "
+      "runs each)\n",
+      walkSeconds / floorSeconds, walkSeconds / findSeconds, walkSeconds / statSeconds, kRuns);
   std::printf("cost:  %.0f ns per entry\n", walkSeconds * 1e9 / static_cast<double>(entries));
   std::printf("peak RSS of one walk: %.1f MiB  (%.1f MiB above a child that does nothing)\n\n",
               walkKiB / 1024.0, (walkKiB - idleKiB) / 1024.0);
