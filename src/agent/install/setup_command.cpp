@@ -8,6 +8,7 @@
 #include "agent/install/install_command.h"
 #include "agent/install/setup_platform.h"
 #include "agent/redact.h"
+#include "agent/status_file.h"
 #include "agent/version.h"
 #include "base/unicode.h"
 #include "config/file_token.h"
@@ -15,6 +16,7 @@
 #include "platform/directory.h"
 #include "platform/elevation.h"
 #include "platform/executable.h"
+#include "platform/files.h"
 #include "platform/path.h"
 
 namespace tarnview::agent {
@@ -58,6 +60,13 @@ std::optional<std::string> chooseToken(SetupContext& setup, bool enrolled,
   std::string token(base::unicode::trimSpace(typed));
   if (token.empty()) return std::nullopt;
   return token;
+}
+
+// A status file left by an earlier installation may say a report got through before this
+// installation's service has sent one. One that cannot be removed is rewritten by the service.
+void forgetEarlierStatus(const std::string& stateDir) {
+  const std::string statusFile = platform::joinPath(stateDir, kStatusFileName);
+  if (fileExists(statusFile)) (void)platform::removeFile(statusFile);
 }
 
 void reportFirstContact(SetupContext& setup) {
@@ -133,6 +142,7 @@ int runSetup(SetupContext& setup) {
                 "Download the installer again from the Enrollment page of your console.");
   }
 
+  if (!enrolled) forgetEarlierStatus(setup.stateDir);
   const installOpts options{.Token = *token, .Server = setup.env("TRNV_SERVER")};
   if (base::Status installed = setup.install(options, setup.out); !installed) {
     return fail(setup, "Installation failed:\n\n" + redactErr(installed.error()).text());

@@ -48,7 +48,8 @@ struct FakeSetupMachine {
   base::Status installOutcome;
   std::map<std::string, std::string> env;
   std::string input;
-  // What the daemon writes into status.json, and after how many of the setup's waits.
+  // What the daemon writes into status.json, and after how many of the setup's waits (0: as
+  // the install starts it).
   std::optional<std::pair<std::size_t, std::string>> status;
 
   std::vector<std::string> elevationRequests;
@@ -65,7 +66,6 @@ struct FakeSetupMachine {
     clock.onWait = [this](std::size_t waits) {
       if (status && status->first == waits) writeStatus();
     };
-    if (status && status->first == 0) writeStatus();
     SetupContext setup{
         .executablePath = [this] { return executable; },
         .elevated = [this] { return elevated; },
@@ -78,6 +78,7 @@ struct FakeSetupMachine {
         .install =
             [this](const installOpts& options, std::ostream& installOut) {
               installs.push_back(options);
+              if (status && status->first == 0) writeStatus();
               if (installOutcome) installOut << kInstalled;
               return installOutcome;
             },
@@ -174,6 +175,16 @@ TEST(SetupCommand, TellsTheOutcomeOfEachKindOfStart) {
        std::string(kBanner) + "Installing the Tarn View service...\n" + kInstalled + kWaiting,
        {kToken},
        Box{notReachedWithError, true},
+       30},
+      {"a status file of an earlier installation",
+       [](FakeSetupMachine& m) {
+         ASSERT_TRUE(platform::writeFile(m.stateDir.path("status.json"),
+                                         R"({"last_report_ok": true})", 0640));
+       },
+       0,
+       std::string(kBanner) + "Installing the Tarn View service...\n" + kInstalled + kWaiting,
+       {kToken},
+       Box{std::string(kNotReached) + kRetrying, true},
        30},
       {"an unreachable console and no status file",
        [](FakeSetupMachine&) {},
