@@ -63,10 +63,10 @@ std::optional<std::string> chooseToken(SetupContext& setup, bool enrolled,
 }
 
 // A status file left by an earlier installation may say a report got through before this
-// installation's service has sent one. One that cannot be removed is rewritten by the service.
+// installation's service has sent one. None there is the usual case, and one that cannot be
+// removed is rewritten by the service, so the outcome is not looked at.
 void forgetEarlierStatus(const std::string& stateDir) {
-  const std::string statusFile = platform::joinPath(stateDir, kStatusFileName);
-  if (fileExists(statusFile)) (void)platform::removeFile(statusFile);
+  (void)platform::removeFile(platform::joinPath(stateDir, kStatusFileName));
 }
 
 void reportFirstContact(SetupContext& setup) {
