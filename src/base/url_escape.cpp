@@ -45,10 +45,11 @@ bool shouldEscapeReserved(unsigned char c, UrlPart part) {
 Error escapeError(std::string_view escape) { return Error("invalid URL escape " + quote(escape)); }
 
 // Hosts may escape only non-ASCII bytes, except "%25" for the percent sign of an IPv6
-// zone; a zone may escape what it could hold anyway (and the spaces Windows puts there).
+// zone; a zone may escape what it could hold anyway, non-ASCII bytes included since the
+// writer escapes those, and the spaces Windows puts there.
 bool escapeAllowed(std::string_view escape, unsigned char value, UrlPart part) {
-  if (escape == "%25") return true;
-  if (part == UrlPart::kHost) return value >= 0x80;
+  if (escape == "%25" || value >= 0x80) return true;
+  if (part == UrlPart::kHost) return false;
   if (part == UrlPart::kZone) return value == ' ' || !shouldEscape(value, UrlPart::kZone);
   return true;
 }

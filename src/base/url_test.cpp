@@ -22,6 +22,11 @@ TEST(Url, ParsesComponentsAndWritesCanonicalForm) {
       {"http:/only/path", "http", "", "/only/path", "", "", "http:/only/path"},
       {"http://[::1]:9000/v1", "http", "[::1]:9000", "/v1", "", "", "http://[::1]:9000/v1"},
       {"http://[fe80::1%25en0]/", "http", "[fe80::1%en0]", "/", "", "", "http://[fe80::1%25en0]/"},
+      // A non-ASCII zone byte is written escaped, and that form reads back.
+      {"http://[fe80::1%25e\xA7]/", "http", "[fe80::1%e\xA7]", "/", "", "",
+       "http://[fe80::1%25e%A7]/"},
+      {"http://[fe80::1%25e%A7]/", "http", "[fe80::1%e\xA7]", "/", "", "",
+       "http://[fe80::1%25e%A7]/"},
       {"http://h:8080", "http", "h:8080", "", "", "", "http://h:8080"},
       {"http://h:/", "http", "h:", "/", "", "", "http://h:/"},
       // Relative references.
