@@ -8,11 +8,12 @@ namespace {
 constexpr std::string_view kSchemeEnd = "://";
 constexpr std::string_view kMask = "xxxxx";
 
-// Where the authority that starts at `from` can end at the latest.
+// Where the authority that starts at `from` can end at the latest. The line end is looked for
+// only up to the next URL, so a long line of URLs is read once, not once per URL.
 std::size_t spanEnd(std::string_view text, std::size_t from) {
-  const std::size_t nextUrl = text.find(kSchemeEnd, from);
-  const std::size_t lineEnd = text.find_first_of("\r\n", from);
-  return std::min({nextUrl, lineEnd, text.size()});
+  const std::size_t nextUrl = std::min(text.find(kSchemeEnd, from), text.size());
+  const std::size_t lineEnd = text.substr(from, nextUrl - from).find_first_of("\r\n");
+  return lineEnd == std::string_view::npos ? nextUrl : from + lineEnd;
 }
 
 }  // namespace

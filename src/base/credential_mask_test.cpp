@@ -21,6 +21,8 @@ TEST(MaskCredentials, HidesPasswordsOfValidAndBrokenURLs) {
       {"http://u:p@ss@h", "http://u:xxxxx@h"},
       {"a https://u:one@h/x and http://v:two@k", "a https://u:xxxxx@h/x and http://v:xxxxx@k"},
       {"https://u:one@h\nmail bob:x@y", "https://u:xxxxx@h\nmail bob:x@y"},
+      {"https://u:one@h\r\nsee bob:x@y http://v:two@k",
+       "https://u:xxxxx@h\r\nsee bob:x@y http://v:xxxxx@k"},
       {"://:secret@", "://:xxxxx@"},
   };
   for (const Case& c : cases) EXPECT_EQ(maskCredentials(c.in), c.out) << c.in;
