@@ -24,7 +24,7 @@
 #include "agent/logging_setup.h"
 #include "config/config.h"
 #include "config/token_handoff.h"
-#include "platform/process_logger.h"
+#include "platform/output/process_logger.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/credential_mask.h"
+#include "base/text/credential_mask.h"
 
 namespace {
 

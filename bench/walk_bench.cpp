@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "base/mebibytes.h"
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 #include "batched_stat.h"
 #include "collectors/disk/magic_walk.h"
 #include "rules/embedded_pack_text.h"

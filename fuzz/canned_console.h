@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_expect.h"
-#include "platform/http_client.h"
+#include "platform/network/http_client.h"
 #include "transport/client.h"
 
 namespace tarnview::fuzz {

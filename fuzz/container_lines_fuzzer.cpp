@@ -1,7 +1,7 @@
 // The image lines a container client prints: each kept line trimmed, non-empty and new.
 #include <algorithm>
 
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 #include "collectors/software/container_images.h"
 #include "fuzz_expect.h"
 

@@ -1,6 +1,6 @@
 // The enrollment token in a downloaded setup's file name.
-#include "base/unicode.h"
-#include "base/utf8.h"
+#include "base/unicode/unicode.h"
+#include "base/unicode/utf8.h"
 #include "config/file_token.h"
 #include "fuzz_expect.h"
 

@@ -2,7 +2,7 @@
 #include <sstream>
 
 #include "base/option_parser.h"
-#include "base/split.h"
+#include "base/text/split.h"
 #include "fuzz_expect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,6 @@
 // Error texts and URLs on their way into a log: no password is left unmasked.
 #include "agent/redact.h"
-#include "base/credential_mask.h"
+#include "base/text/credential_mask.h"
 #include "fuzz_expect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,7 @@
 // The console's answer to a rule download. The input's first line is the signature header, the
 // rest the body.
+#include "base/unicode/unicode.h"
 #include "canned_console.h"
-#include "base/unicode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tarnview;

@@ -1,6 +1,6 @@
 // URLs from configuration, policy, the environment and the console: the canonical form parses
 // back to itself, and the redacted form keeps everything but the password.
-#include "base/url.h"
+#include "base/url/url.h"
 #include "fuzz_expect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,8 +1,8 @@
 #include <iostream>
 
 #include "agent/command_table.h"
-#include "platform/process_entry.h"
-#include "platform/terminal.h"
+#include "platform/output/terminal.h"
+#include "platform/processes/process_entry.h"
 
 int main(int argc, char** argv) {
   tarnview::platform::useBinaryStandardStreams();

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "agent/command_table.h"
-#include "base/json_parser.h"
+#include "base/json/json_parser.h"
 #include "testsupport/run_program.h"
 #include "testsupport/scoped_env.h"
 

@@ -5,7 +5,7 @@
 #include "collectors/host/sys_info_collector.h"
 #include "config/load.h"
 #include "config/token_handoff.h"
-#include "platform/process_logger.h"
+#include "platform/output/process_logger.h"
 
 namespace tarnview::agent {
 

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/json_parser.h"
-#include "platform/file_io.h"
+#include "base/json/json_parser.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/agent_sandbox.h"
 #include "testsupport/run_program.h"
 #include "testsupport/test_console.h"

@@ -1,10 +1,10 @@
 #include "agent/logging_setup.h"
 
-#include "platform/directories.h"
-#include "platform/directory.h"
-#include "platform/files.h"
-#include "platform/path.h"
-#include "platform/process_logger.h"
+#include "platform/files/directory_creation.h"
+#include "platform/files/directory_listing.h"
+#include "platform/files/open_file.h"
+#include "platform/files/path.h"
+#include "platform/output/process_logger.h"
 
 namespace tarnview::agent {
 namespace {

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "agent/logging_setup.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::agent {

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/directories.h"
-#include "platform/file_io.h"
+#include "platform/files/directory_creation.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::agent {

@@ -15,9 +15,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "base/json_value.h"
+#include "base/json/json_value.h"
 #include "base/mebibytes.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "rules/embedded_pack_text.h"
 #include "testsupport/agent_sandbox.h"
 #include "testsupport/file_tree.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "base/credential_mask.h"
-#include "base/text_fields.h"
-#include "base/url.h"
+#include "base/text/credential_mask.h"
+#include "base/text/text_fields.h"
+#include "base/url/url.h"
 
 namespace tarnview::agent {
 

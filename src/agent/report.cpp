@@ -3,7 +3,7 @@
 #include <map>
 
 #include "agent/version.h"
-#include "base/duration_text.h"
+#include "base/time/duration_text.h"
 
 namespace tarnview::agent {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/json_value.h"
+#include "base/json/json_value.h"
 #include "collectors/host/sys_info.h"
 #include "collectors/network/listener.h"
 #include "rules/scan_result.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/json_writer.h"
+#include "base/json/json_writer.h"
 
 namespace tarnview::agent {
 namespace {

@@ -3,7 +3,7 @@
 #include "agent/daemon/daemon_loop.h"
 #include "agent/install/service_host.h"
 #include "base/one_shot_event.h"
-#include "platform/stop_notifications.h"
+#include "platform/processes/stop_notifications.h"
 
 namespace tarnview::agent {
 

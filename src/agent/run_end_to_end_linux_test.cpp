@@ -10,8 +10,8 @@
 #include <functional>
 #include <thread>
 
-#include "base/json_parser.h"
-#include "platform/file_io.h"
+#include "base/json/json_parser.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/agent_sandbox.h"
 #include "testsupport/test_console.h"
 

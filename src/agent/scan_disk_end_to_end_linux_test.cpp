@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/human_size.h"
 #include "base/mebibytes.h"
+#include "base/text/human_size.h"
 #include "testsupport/agent_sandbox.h"
 #include "testsupport/file_tree.h"
 #include "testsupport/scan_document.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <random>
 
-#include "base/human_size.h"
 #include "base/mebibytes.h"
-#include "platform/registry.h"
+#include "base/text/human_size.h"
+#include "platform/windows/registry.h"
 #include "testsupport/agent_sandbox.h"
 #include "testsupport/file_tree.h"
 #include "testsupport/scan_document.h"

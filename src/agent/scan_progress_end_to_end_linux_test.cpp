@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "base/mebibytes.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/agent_sandbox.h"
 #include "testsupport/file_tree.h"
 #include "testsupport/scan_document.h"

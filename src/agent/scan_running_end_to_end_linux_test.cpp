@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/agent_sandbox.h"
 #include "testsupport/builtin_rule_pack.h"
 #include "testsupport/named_process.h"

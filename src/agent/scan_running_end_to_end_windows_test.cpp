@@ -7,7 +7,7 @@
 
 #include "collectors/powershell.h"
 #include "collectors/process/module_lines.h"
-#include "platform/system32.h"
+#include "platform/files/system32.h"
 #include "testsupport/agent_sandbox.h"
 #include "testsupport/builtin_rule_pack.h"
 #include "testsupport/fake_tool.h"

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/agent_sandbox.h"
 
 namespace tarnview {

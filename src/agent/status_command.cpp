@@ -4,11 +4,11 @@
 #include "agent/redact.h"
 #include "agent/status_file.h"
 #include "agent/version.h"
-#include "base/credential_mask.h"
+#include "base/text/credential_mask.h"
 #include "config/load.h"
-#include "platform/file_io.h"
-#include "platform/path.h"
-#include "platform/process_logger.h"
+#include "platform/files/path.h"
+#include "platform/files/whole_file.h"
+#include "platform/output/process_logger.h"
 
 namespace tarnview::agent {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::agent {

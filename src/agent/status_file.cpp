@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "base/json_writer.h"
-#include "platform/file_io.h"
-#include "platform/path.h"
+#include "base/json/json_writer.h"
+#include "platform/files/path.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::agent {
 

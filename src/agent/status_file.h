@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/time_text.h"
+#include "base/time/time_text.h"
 
 namespace tarnview::agent {
 

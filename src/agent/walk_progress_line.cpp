@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/duration_text.h"
-#include "base/utf8.h"
+#include "base/time/duration_text.h"
+#include "base/unicode/utf8.h"
 
 namespace tarnview::agent {
 namespace {

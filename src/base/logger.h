@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/civil_time.h"
+#include "base/time/civil_time.h"
 
 namespace tarnview::base {
 

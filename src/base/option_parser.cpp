@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "base/quote.h"
+#include "base/text/quote.h"
 
 namespace tarnview::base {
 namespace {

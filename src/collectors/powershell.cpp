@@ -1,6 +1,6 @@
 #include "collectors/powershell.h"
 
-#include "platform/system32.h"
+#include "platform/files/system32.h"
 
 namespace tarnview::collectors {
 

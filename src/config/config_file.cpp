@@ -1,10 +1,10 @@
 #include "config/config_file.h"
 
-#include "base/json_reader.h"
-#include "base/json_writer.h"
-#include "platform/directories.h"
-#include "platform/file_io.h"
-#include "platform/path.h"
+#include "base/json/json_reader.h"
+#include "base/json/json_writer.h"
+#include "platform/files/directory_creation.h"
+#include "platform/files/path.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::config {
 namespace {

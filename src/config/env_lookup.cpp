@@ -1,6 +1,6 @@
 #include "config/env_lookup.h"
 
-#include "platform/env.h"
+#include "platform/processes/env.h"
 
 namespace tarnview::config {
 

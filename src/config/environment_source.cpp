@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "base/split.h"
-#include "base/unicode.h"
+#include "base/text/split.h"
+#include "base/unicode/unicode.h"
 
 namespace tarnview::config {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "base/unicode.h"
-#include "base/utf8.h"
-#include "platform/path.h"
+#include "base/unicode/unicode.h"
+#include "base/unicode/utf8.h"
+#include "platform/files/path.h"
 
 namespace tarnview::config {
 namespace {

@@ -1,11 +1,11 @@
 #include "config/load.h"
 
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 #include "config/config_file.h"
 #include "config/environment_source.h"
 #include "config/policy.h"
 #include "config/state_dirs.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::config {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "config/default_server.h"
-#include "platform/file_io.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/env_of.h"
 #include "testsupport/scratch_policy.h"
 #include "testsupport/temp_dir.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "base/json_reader.h"
-#include "base/json_writer.h"
-#include "base/unicode.h"
+#include "base/json/json_reader.h"
+#include "base/json/json_writer.h"
+#include "base/unicode/unicode.h"
 
 namespace tarnview::config {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/policy_document.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::config {
 namespace {

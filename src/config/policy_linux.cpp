@@ -4,7 +4,7 @@
 
 #include "config/policy.h"
 #include "config/policy_document.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::config {
 

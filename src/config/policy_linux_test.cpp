@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "config/policy.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::config {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/policy.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::config {
 namespace {

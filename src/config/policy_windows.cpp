@@ -1,5 +1,5 @@
 #include "config/policy.h"
-#include "platform/registry.h"
+#include "platform/windows/registry.h"
 
 namespace tarnview::config {
 namespace {

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "config/policy.h"
-#include "platform/registry.h"
+#include "platform/windows/registry.h"
 
 namespace tarnview::config {
 namespace {

@@ -1,7 +1,7 @@
 #include "config/state_dirs.h"
 
-#include "platform/elevation.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
+#include "platform/processes/elevation.h"
 
 namespace tarnview::config {
 

@@ -1,5 +1,5 @@
 #include "config/state_dirs.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
 
 namespace tarnview::config {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/state_dirs.h"
-#include "platform/elevation.h"
+#include "platform/processes/elevation.h"
 #include "testsupport/env_of.h"
 #include "testsupport/scoped_env.h"
 

@@ -1,12 +1,12 @@
 #include "config/token_handoff.h"
 
-#include "base/json_reader.h"
-#include "base/json_writer.h"
+#include "base/json/json_reader.h"
+#include "base/json/json_writer.h"
 #include "config/config_file.h"
 #include "config/policy.h"
 #include "config/state_dirs.h"
-#include "platform/file_io.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::config {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "base/civil_time.h"
+#include "base/time/civil_time.h"
 
 namespace tarnview::platform {
 

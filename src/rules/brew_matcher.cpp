@@ -1,7 +1,7 @@
 #include "rules/brew_matcher.h"
 
 #include "collectors/software/package_inventories.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
 
 namespace tarnview::rules {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "rules/evaluate.h"
 #include "rules/pack_decode.h"
 #include "testsupport/file_tree.h"

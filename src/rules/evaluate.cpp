@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
-#include "base/duration_text.h"
-#include "base/human_size.h"
-#include "base/quote.h"
+#include "base/text/human_size.h"
+#include "base/text/quote.h"
+#include "base/time/duration_text.h"
 #include "platform/local_time.h"
 #include "rules/inventory.h"
 

@@ -1,12 +1,12 @@
 #include "rules/file_system_matchers.h"
 
-#include "base/human_size.h"
 #include "base/mebibytes.h"
+#include "base/text/human_size.h"
 #include "collectors/disk/dir_summary.h"
 #include "collectors/disk/expand_paths.h"
 #include "collectors/disk/file_contains.h"
 #include "collectors/disk/placeholder.h"
-#include "platform/directory.h"
+#include "platform/files/directory_listing.h"
 
 namespace tarnview::rules {
 namespace {

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "base/quote.h"
+#include "base/text/quote.h"
 
 namespace tarnview::rules {
 namespace {

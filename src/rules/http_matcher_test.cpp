@@ -10,7 +10,7 @@
 #include <set>
 #include <thread>
 
-#include "base/url.h"
+#include "base/url/url.h"
 #include "rules/evaluate.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/stub_inventory_source.h"

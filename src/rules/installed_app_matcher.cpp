@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 
 namespace tarnview::rules {
 

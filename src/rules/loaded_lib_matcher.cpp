@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 
 namespace tarnview::rules {
 namespace {

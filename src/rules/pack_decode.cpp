@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/json_reader.h"
-#include "platform/process_logger.h"
+#include "base/json/json_reader.h"
+#include "platform/output/process_logger.h"
 #include "rules/embedded_pack_text.h"
 
 namespace tarnview::rules {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "base/quote.h"
-#include "base/unicode.h"
+#include "base/text/quote.h"
+#include "base/unicode/unicode.h"
 #include "collectors/process/loaded_libs.h"
 
 namespace tarnview::rules {

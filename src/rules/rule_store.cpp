@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "platform/file_io.h"
-#include "platform/files.h"
-#include "platform/path.h"
+#include "platform/files/open_file.h"
+#include "platform/files/path.h"
+#include "platform/files/whole_file.h"
 #include "rules/pack_decode.h"
 
 namespace tarnview::rules {

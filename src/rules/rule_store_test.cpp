@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "rules/pack_decode.h"
 #include "testsupport/rules_signer.h"
 #include "testsupport/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/time_text.h"
+#include "base/time/time_text.h"
 #include "collectors/disk/magic_walk_types.h"
 #include "collectors/network/listener.h"
 

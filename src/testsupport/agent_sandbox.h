@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "platform/file_io.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
+#include "platform/files/whole_file.h"
 #include "rules/rule_store.h"
 #include "testsupport/rules_signer.h"
 #include "testsupport/run_program.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/http_client.h"
+#include "platform/network/http_client.h"
 #include "transport/client.h"
 
 namespace tarnview::testsupport {

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "platform/env.h"
-#include "platform/executable.h"
-#include "platform/files.h"
-#include "platform/utf16_windows.h"
+#include "platform/files/open_file.h"
+#include "platform/processes/env.h"
+#include "platform/processes/executable.h"
+#include "platform/windows/utf16_windows.h"
 #include "testsupport/fake_tool.h"
 
 namespace tarnview::testsupport {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::testsupport {
 

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/path.h"
+#include "platform/files/path.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::testsupport {

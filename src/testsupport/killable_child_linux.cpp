@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "platform/errno_error_linux.h"
-#include "platform/unique_fd_linux.h"
+#include "platform/linux/errno_error_linux.h"
+#include "platform/linux/unique_fd_linux.h"
 #include "testsupport/killable_child.h"
 
 extern char** environ;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/unique_handle_windows.h"
-#include "platform/utf16_windows.h"
-#include "platform/win32_error_windows.h"
-#include "platform/windows_command_line.h"
+#include "platform/processes/windows_command_line.h"
+#include "platform/windows/unique_handle_windows.h"
+#include "platform/windows/utf16_windows.h"
+#include "platform/windows/win32_error_windows.h"
 #include "testsupport/killable_child.h"
 
 namespace tarnview::testsupport {

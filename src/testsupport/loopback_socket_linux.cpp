@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/errno_error_linux.h"
+#include "platform/linux/errno_error_linux.h"
 #include "testsupport/loopback_socket.h"
 
 namespace tarnview::testsupport {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/win32_error_windows.h"
+#include "platform/windows/win32_error_windows.h"
 #include "testsupport/loopback_socket.h"
 
 namespace tarnview::testsupport {

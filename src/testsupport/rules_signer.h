@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::testsupport {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/env.h"
+#include "platform/processes/env.h"
 
 namespace tarnview::testsupport {
 

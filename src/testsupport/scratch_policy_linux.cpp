@@ -3,10 +3,10 @@
 #include <map>
 #include <variant>
 
-#include "base/json_reader.h"
-#include "base/json_writer.h"
-#include "platform/file_io.h"
-#include "platform/path.h"
+#include "base/json/json_reader.h"
+#include "base/json/json_writer.h"
+#include "platform/files/path.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/scratch_policy.h"
 #include "testsupport/temp_dir.h"
 

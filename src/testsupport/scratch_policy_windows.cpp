@@ -4,7 +4,7 @@
 #include <optional>
 #include <random>
 
-#include "platform/registry.h"
+#include "platform/windows/registry.h"
 #include "testsupport/scratch_policy.h"
 
 namespace tarnview::testsupport {

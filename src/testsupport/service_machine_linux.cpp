@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/file_contents.h"
 
 namespace tarnview::testsupport {

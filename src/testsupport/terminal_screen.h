@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/utf8.h"
+#include "base/unicode/utf8.h"
 
 namespace tarnview::testsupport {
 

@@ -5,9 +5,9 @@
 
 #include <chrono>
 
-#include "base/json_parser.h"
-#include "base/url.h"
-#include "platform/http_client.h"
+#include "base/json/json_parser.h"
+#include "base/url/url.h"
+#include "platform/network/http_client.h"
 #include "testsupport/test_console.h"
 
 namespace tarnview::testsupport {

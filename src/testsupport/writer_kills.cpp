@@ -8,8 +8,8 @@
 #include <random>
 #include <thread>
 
-#include "platform/executable.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
+#include "platform/processes/executable.h"
 #include "testsupport/killable_child.h"
 #include "testsupport/temp_dir.h"
 

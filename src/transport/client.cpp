@@ -1,10 +1,10 @@
 #include "transport/client.h"
 
-#include "base/credential_mask.h"
-#include "base/quote.h"
-#include "base/url.h"
-#include "platform/directories.h"
-#include "platform/path.h"
+#include "base/text/credential_mask.h"
+#include "base/text/quote.h"
+#include "base/url/url.h"
+#include "platform/files/directory_creation.h"
+#include "platform/files/path.h"
 
 namespace tarnview::transport {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "base/json_value.h"
-#include "platform/http_client.h"
+#include "base/json/json_value.h"
+#include "platform/network/http_client.h"
 #include "transport/device_key.h"
 #include "transport/identity.h"
 

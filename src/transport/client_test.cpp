@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/directories.h"
-#include "platform/file_io.h"
+#include "platform/files/directory_creation.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/fake_console.h"
 #include "testsupport/temp_dir.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "agent/enroll_command.h"
-#include "base/json_parser.h"
-#include "base/json_writer.h"
+#include "base/json/json_parser.h"
+#include "base/json/json_writer.h"
 #include "rules/rule_store.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/test_console.h"

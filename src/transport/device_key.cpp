@@ -2,9 +2,9 @@
 
 #include <sodium.h>
 
-#include "base/unicode.h"
-#include "platform/file_io.h"
-#include "platform/files.h"
+#include "base/unicode/unicode.h"
+#include "platform/files/open_file.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::transport {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/temp_dir.h"
 #include "transport/device_key.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/file_io.h"
-#include "platform/unique_handle_windows.h"
-#include "platform/utf16_windows.h"
+#include "platform/files/whole_file.h"
+#include "platform/windows/unique_handle_windows.h"
+#include "platform/windows/utf16_windows.h"
 #include "testsupport/temp_dir.h"
 #include "transport/device_key.h"
 

@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "transport/device_key.h"
 #include "transport/signed_request.h"
 

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "base/json_reader.h"
-#include "base/json_writer.h"
-#include "base/time_text.h"
-#include "platform/file_io.h"
+#include "base/json/json_reader.h"
+#include "base/json/json_writer.h"
+#include "base/time/time_text.h"
+#include "platform/files/whole_file.h"
 #include "transport/client.h"
 #include "transport/snippet.h"
 

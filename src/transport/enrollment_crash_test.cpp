@@ -7,7 +7,7 @@
 #include "agent/version.h"
 #include "config/config_file.h"
 #include "config/load.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/env_of.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/scratch_policy.h"

@@ -5,8 +5,8 @@
 
 #include <regex>
 
-#include "base/json_parser.h"
-#include "platform/file_io.h"
+#include "base/json/json_parser.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/fake_console.h"
 #include "testsupport/temp_dir.h"
 #include "transport/client.h"

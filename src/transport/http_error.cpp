@@ -1,6 +1,6 @@
 #include "transport/http_error.h"
 
-#include "base/json_reader.h"
+#include "base/json/json_reader.h"
 
 namespace tarnview::transport {
 namespace {

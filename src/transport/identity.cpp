@@ -1,8 +1,8 @@
 #include "transport/identity.h"
 
-#include "base/json_reader.h"
-#include "base/json_writer.h"
-#include "platform/file_io.h"
+#include "base/json/json_reader.h"
+#include "base/json/json_writer.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::transport {
 namespace {

@@ -1,5 +1,5 @@
-#include "base/json_reader.h"
-#include "base/unicode.h"
+#include "base/json/json_reader.h"
+#include "base/unicode/unicode.h"
 #include "transport/client.h"
 
 namespace tarnview::transport {

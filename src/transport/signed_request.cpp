@@ -5,9 +5,9 @@
 #include <array>
 #include <chrono>
 
-#include "base/json_reader.h"
-#include "base/json_writer.h"
-#include "base/url.h"
+#include "base/json/json_reader.h"
+#include "base/json/json_writer.h"
+#include "base/url/url.h"
 #include "transport/client.h"
 #include "transport/http_error.h"
 #include "transport/snippet.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include "base/json_parser.h"
-#include "base/json_writer.h"
+#include "base/json/json_parser.h"
+#include "base/json/json_writer.h"
 #include "testsupport/fake_console.h"
 #include "testsupport/temp_dir.h"
 #include "transport/client.h"

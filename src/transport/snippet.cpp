@@ -1,7 +1,7 @@
 #include "transport/snippet.h"
 
-#include "base/unicode.h"
-#include "base/utf8.h"
+#include "base/unicode/unicode.h"
+#include "base/unicode/utf8.h"
 
 namespace tarnview::transport {
 namespace {

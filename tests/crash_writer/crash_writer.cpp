@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process_entry.h"
+#include "platform/processes/process_entry.h"
 
 int main(int argc, char** argv) {
   using tarnview::testsupport::crash::runWriter;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "base/json_value.h"
+#include "base/json/json_value.h"
 #include "transport/client.h"
 
 namespace tarnview::agent {

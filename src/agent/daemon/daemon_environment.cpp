@@ -4,8 +4,8 @@
 #include "agent/version.h"
 #include "config/state_dirs.h"
 #include "config/token_handoff.h"
-#include "platform/process_logger.h"
-#include "platform/state_dir_security.h"
+#include "platform/output/process_logger.h"
+#include "platform/state_protection/state_dir_security.h"
 
 namespace tarnview::agent {
 namespace {

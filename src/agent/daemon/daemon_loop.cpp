@@ -13,7 +13,7 @@
 #include "agent/redact.h"
 #include "agent/report.h"
 #include "agent/version.h"
-#include "base/duration_text.h"
+#include "base/time/duration_text.h"
 #include "transport/http_error.h"
 
 namespace tarnview::agent {

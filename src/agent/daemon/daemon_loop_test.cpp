@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "base/json_parser.h"
+#include "base/json/json_parser.h"
 #include "testsupport/daemon_harness.h"
 
 namespace tarnview::agent {

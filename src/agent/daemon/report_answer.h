@@ -5,7 +5,7 @@
 
 #include "agent/daemon/cadence.h"
 #include "agent/status_file.h"
-#include "base/json_value.h"
+#include "base/json/json_value.h"
 #include "config/config.h"
 
 namespace tarnview::agent {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "base/json_parser.h"
+#include "base/json/json_parser.h"
 
 namespace tarnview::agent {
 namespace {

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "agent/status_file.h"
-#include "base/json_reader.h"
+#include "base/json/json_reader.h"
 #include "base/one_shot_event.h"
-#include "platform/file_io.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::agent {
 namespace {

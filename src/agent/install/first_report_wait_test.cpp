@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/daemon_harness.h"
 #include "testsupport/temp_dir.h"
 

@@ -6,10 +6,10 @@
 #include "config/config_file.h"
 #include "config/default_server.h"
 #include "config/state_dirs.h"
-#include "platform/elevation.h"
-#include "platform/path.h"
-#include "platform/process_logger.h"
-#include "platform/state_dir_security.h"
+#include "platform/files/path.h"
+#include "platform/output/process_logger.h"
+#include "platform/processes/elevation.h"
+#include "platform/state_protection/state_dir_security.h"
 
 namespace tarnview::agent {
 namespace {

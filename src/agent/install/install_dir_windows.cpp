@@ -1,6 +1,6 @@
 #include "agent/install/install_dir_windows.h"
 
-#include "platform/path.h"
+#include "platform/files/path.h"
 
 namespace tarnview::agent {
 

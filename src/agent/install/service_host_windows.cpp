@@ -17,7 +17,7 @@
 #include "agent/daemon/daemon_loop.h"
 #include "agent/install/service_control_handler.h"
 #include "agent/install/service_name.h"
-#include "platform/wine_windows.h"
+#include "platform/windows/wine_windows.h"
 
 namespace tarnview::agent {
 namespace {

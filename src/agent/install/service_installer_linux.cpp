@@ -3,14 +3,14 @@
 #include "agent/install/systemd_unit_linux.h"
 #include "agent/install/unit_state_linux.h"
 #include "config/state_dirs.h"
-#include "platform/directories.h"
-#include "platform/directory.h"
-#include "platform/elevation.h"
-#include "platform/executable.h"
-#include "platform/file_io.h"
-#include "platform/files.h"
-#include "platform/same_path.h"
-#include "platform/tree_removal_linux.h"
+#include "platform/files/directory_creation.h"
+#include "platform/files/directory_listing.h"
+#include "platform/files/open_file.h"
+#include "platform/files/same_path.h"
+#include "platform/files/tree_removal_linux.h"
+#include "platform/files/whole_file.h"
+#include "platform/processes/elevation.h"
+#include "platform/processes/executable.h"
 
 namespace tarnview::agent {
 namespace {

@@ -10,14 +10,14 @@
 #include "agent/redact.h"
 #include "agent/status_file.h"
 #include "agent/version.h"
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 #include "config/file_token.h"
 #include "config/state_dirs.h"
-#include "platform/directory.h"
-#include "platform/elevation.h"
-#include "platform/executable.h"
-#include "platform/files.h"
-#include "platform/path.h"
+#include "platform/files/directory_listing.h"
+#include "platform/files/open_file.h"
+#include "platform/files/path.h"
+#include "platform/processes/elevation.h"
+#include "platform/processes/executable.h"
 
 namespace tarnview::agent {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/daemon_harness.h"
 #include "testsupport/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/file_contents.h"
 #include "testsupport/service_machine_linux.h"
 #include "testsupport/test_console.h"

@@ -3,7 +3,7 @@
 #include <shellapi.h>
 
 #include "agent/install/setup_platform.h"
-#include "platform/utf16_windows.h"
+#include "platform/windows/utf16_windows.h"
 
 namespace tarnview::agent {
 namespace {

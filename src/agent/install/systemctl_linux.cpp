@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "platform/command_runner.h"
-#include "platform/directories.h"
+#include "platform/files/directory_creation.h"
+#include "platform/processes/command_runner.h"
 
 namespace tarnview::agent {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "base/glob_match.h"
-#include "platform/directory.h"
-#include "platform/path.h"
+#include "base/text/glob_match.h"
+#include "platform/files/directory_listing.h"
+#include "platform/files/path.h"
 
 namespace tarnview::collectors {
 namespace {

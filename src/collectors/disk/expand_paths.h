@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/path.h"
+#include "platform/files/path.h"
 
 namespace tarnview::collectors {
 

@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 #include "collectors/disk/expand_paths.h"
 #include "collectors/disk/placeholder.h"
-#include "platform/directory.h"
-#include "platform/user_file.h"
+#include "platform/files/directory_listing.h"
+#include "platform/files/user_file.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -1,7 +1,7 @@
 #include "collectors/disk/magic_signature.h"
 
-#include "base/hex_digit.h"
-#include "platform/user_file.h"
+#include "base/text/hex_digit.h"
+#include "platform/files/user_file.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/directory.h"
+#include "platform/files/directory_listing.h"
 
 namespace tarnview::collectors {
 

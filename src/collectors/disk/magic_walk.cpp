@@ -6,14 +6,14 @@
 #include <unordered_set>
 
 #include "base/mebibytes.h"
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 #include "collectors/disk/dir_summary.h"
 #include "collectors/disk/magic_signature.h"
 #include "collectors/disk/model_config.h"
 #include "collectors/disk/placeholder.h"
 #include "collectors/disk/tree_walk.h"
 #include "collectors/disk/walk_roots.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
 
 namespace tarnview::collectors {
 namespace {

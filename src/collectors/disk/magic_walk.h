@@ -8,7 +8,7 @@
 
 #include "collectors/disk/magic_walk_types.h"
 #include "collectors/disk/walk_observer.h"
-#include "platform/system_directories.h"
+#include "platform/files/system_directories.h"
 
 namespace tarnview::collectors {
 

@@ -9,7 +9,7 @@
 #include "collectors/disk/expand_paths.h"
 #include "collectors/disk/file_contains.h"
 #include "collectors/disk/magic_walk.h"
-#include "platform/utf16_windows.h"
+#include "platform/windows/utf16_windows.h"
 #include "testsupport/file_tree.h"
 
 namespace tarnview::collectors {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/user_file.h"
+#include "platform/files/user_file.h"
 
 namespace tarnview::collectors {
 namespace {

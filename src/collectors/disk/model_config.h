@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/directory.h"
+#include "platform/files/directory_listing.h"
 
 namespace tarnview::collectors {
 

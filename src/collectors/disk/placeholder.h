@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/directory.h"
+#include "platform/files/directory_listing.h"
 
 namespace tarnview::collectors {
 

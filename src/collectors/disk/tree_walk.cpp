@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/directory_handle.h"
-#include "platform/path.h"
+#include "platform/files/directory_handle.h"
+#include "platform/files/path.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/directory.h"
-#include "platform/directory_handle.h"
-#include "platform/path.h"
+#include "platform/files/directory_handle.h"
+#include "platform/files/directory_listing.h"
+#include "platform/files/path.h"
 
 namespace tarnview::collectors {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "collectors/disk/magic_walk_types.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
 
 namespace tarnview::collectors {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 
 namespace tarnview::collectors {
 namespace {

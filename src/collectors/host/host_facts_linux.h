@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/login_records_linux.h"
+#include "platform/linux/login_records_linux.h"
 
 // How the Linux system's own records become the machine's facts.
 namespace tarnview::collectors {

@@ -1,7 +1,7 @@
 #include "collectors/host/platform_facts.h"
 
-#include "base/json_reader.h"
-#include "base/unicode.h"
+#include "base/json/json_reader.h"
+#include "base/unicode/unicode.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -1,6 +1,6 @@
 #include "collectors/host/sys_info_collector.h"
 
-#include "platform/host_name.h"
+#include "platform/network/host_name.h"
 
 namespace tarnview::collectors {
 

@@ -1,10 +1,10 @@
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 #include "collectors/host/host_facts_linux.h"
 #include "collectors/host/platform_facts.h"
 #include "collectors/host/sys_info_collector.h"
-#include "platform/file_io.h"
-#include "platform/kernel_identity_linux.h"
-#include "platform/login_records_linux.h"
+#include "platform/files/whole_file.h"
+#include "platform/linux/kernel_identity_linux.h"
+#include "platform/linux/login_records_linux.h"
 
 namespace tarnview::collectors {
 namespace {

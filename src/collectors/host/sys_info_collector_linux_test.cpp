@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 #include "collectors/host/sys_info_collector.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -1,7 +1,7 @@
 #include "collectors/host/platform_facts.h"
 #include "collectors/host/sys_info_collector.h"
 #include "collectors/powershell.h"
-#include "platform/command_runner.h"
+#include "platform/processes/command_runner.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -5,9 +5,9 @@
 #include <set>
 #include <system_error>
 
-#include "base/unicode.h"
-#include "platform/directories.h"
-#include "platform/directory.h"
+#include "base/unicode/unicode.h"
+#include "platform/files/directory_creation.h"
+#include "platform/files/directory_listing.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -1,5 +1,5 @@
 #include "collectors/host/user_homes.h"
-#include "platform/env.h"
+#include "platform/processes/env.h"
 
 namespace tarnview::collectors {
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::collectors {

@@ -1,6 +1,6 @@
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 #include "collectors/host/user_homes.h"
-#include "platform/env.h"
+#include "platform/processes/env.h"
 
 namespace tarnview::collectors {
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <utility>
 
-#include "base/quote.h"
-#include "base/url.h"
+#include "base/text/quote.h"
+#include "base/url/url.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "platform/http_client.h"
+#include "platform/network/http_client.h"
 
 namespace tarnview::collectors {
 

@@ -3,13 +3,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "base/decimal.h"
+#include "base/text/decimal.h"
 #include "collectors/network/listeners.h"
 #include "collectors/network/listening_socket.h"
 #include "collectors/network/proc_net_tcp.h"
 #include "collectors/process/proc_files_linux.h"
 #include "collectors/process/proc_listing_linux.h"
-#include "platform/directory.h"
+#include "platform/files/directory_listing.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -1,8 +1,8 @@
 #include "collectors/network/listeners.h"
 #include "collectors/network/netstat_output.h"
 #include "collectors/network/tasklist_csv.h"
-#include "platform/command_runner.h"
-#include "platform/system32.h"
+#include "platform/files/system32.h"
+#include "platform/processes/command_runner.h"
 
 namespace tarnview::collectors {
 

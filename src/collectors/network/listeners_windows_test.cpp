@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "collectors/network/listeners.h"
-#include "platform/system32.h"
+#include "platform/files/system32.h"
 #include "testsupport/fake_tool.h"
 #include "testsupport/listener_fixtures.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "base/ip_bytes.h"
-#include "base/ip_text.h"
+#include "base/ip/ip_bytes.h"
+#include "base/ip/ip_text.h"
 
 namespace tarnview::collectors {
 namespace {

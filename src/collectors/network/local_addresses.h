@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/network_interfaces.h"
+#include "platform/network/network_interfaces.h"
 
 namespace tarnview::collectors {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "base/decimal.h"
-#include "base/text_fields.h"
+#include "base/text/decimal.h"
+#include "base/text/text_fields.h"
 
 namespace tarnview::collectors {
 namespace {

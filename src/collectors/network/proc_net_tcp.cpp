@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 
-#include "base/ip_text.h"
-#include "base/text_fields.h"
+#include "base/ip/ip_text.h"
+#include "base/text/text_fields.h"
 
 namespace tarnview::collectors {
 namespace {

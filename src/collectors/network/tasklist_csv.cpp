@@ -1,7 +1,7 @@
 #include "collectors/network/tasklist_csv.h"
 
-#include "base/csv.h"
-#include "base/decimal.h"
+#include "base/text/csv.h"
+#include "base/text/decimal.h"
 #include "collectors/executable_name.h"
 
 namespace tarnview::collectors {

@@ -2,13 +2,13 @@
 
 #include <optional>
 
-#include "base/decimal.h"
-#include "base/split.h"
-#include "base/unicode.h"
+#include "base/text/decimal.h"
+#include "base/text/split.h"
+#include "base/unicode/unicode.h"
 #include "collectors/executable_name.h"
 #include "collectors/software/tool_paths.h"
-#include "platform/command_runner.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
+#include "platform/processes/command_runner.h"
 
 namespace tarnview::collectors {
 namespace {

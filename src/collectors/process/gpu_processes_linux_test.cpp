@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "collectors/process/gpu_processes.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::collectors {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "base/unicode.h"
-#include "base/utf8.h"
+#include "base/unicode/unicode.h"
+#include "base/unicode/utf8.h"
 
 namespace tarnview::collectors {
 namespace {

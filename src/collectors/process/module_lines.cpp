@@ -3,9 +3,9 @@
 #include <set>
 #include <utility>
 
-#include "base/decimal.h"
-#include "base/split.h"
-#include "base/unicode.h"
+#include "base/text/decimal.h"
+#include "base/text/split.h"
+#include "base/unicode/unicode.h"
 
 namespace tarnview::collectors {
 

@@ -1,6 +1,6 @@
 #include "collectors/process/module_listing.h"
 #include "collectors/process/proc_maps.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::collectors {
 

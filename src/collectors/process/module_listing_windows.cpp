@@ -1,7 +1,7 @@
 #include "collectors/powershell.h"
 #include "collectors/process/module_lines.h"
 #include "collectors/process/module_listing.h"
-#include "platform/command_runner.h"
+#include "platform/processes/command_runner.h"
 
 namespace tarnview::collectors {
 namespace {

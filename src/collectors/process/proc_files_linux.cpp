@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 
 namespace tarnview::collectors {
 namespace {

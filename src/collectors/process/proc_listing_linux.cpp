@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "base/decimal.h"
+#include "base/text/decimal.h"
 #include "collectors/process/proc_files_linux.h"
-#include "platform/directory.h"
-#include "platform/file_io.h"
+#include "platform/files/directory_listing.h"
+#include "platform/files/whole_file.h"
 
 namespace tarnview::collectors {
 

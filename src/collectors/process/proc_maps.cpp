@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "base/split.h"
+#include "base/text/split.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -1,10 +1,10 @@
 #include "collectors/process/process_rows.h"
 
-#include "base/json_cut_array.h"
-#include "base/json_reader.h"
-#include "base/unicode.h"
+#include "base/json/json_cut_array.h"
+#include "base/json/json_reader.h"
+#include "base/unicode/unicode.h"
 #include "collectors/executable_name.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
 
 namespace tarnview::collectors {
 namespace {

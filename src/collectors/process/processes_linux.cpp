@@ -4,7 +4,7 @@
 #include "collectors/process/proc_files_linux.h"
 #include "collectors/process/proc_listing_linux.h"
 #include "collectors/process/processes.h"
-#include "platform/user_names_linux.h"
+#include "platform/linux/user_names_linux.h"
 
 namespace tarnview::collectors {
 namespace {

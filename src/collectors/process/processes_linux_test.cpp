@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "collectors/process/processes.h"
-#include "platform/file_io.h"
+#include "platform/files/whole_file.h"
 #include "testsupport/named_process.h"
 #include "testsupport/temp_dir.h"
 

@@ -3,8 +3,8 @@
 #include "collectors/powershell.h"
 #include "collectors/process/process_rows.h"
 #include "collectors/process/processes.h"
-#include "platform/command_runner.h"
-#include "platform/process_logger.h"
+#include "platform/output/process_logger.h"
+#include "platform/processes/command_runner.h"
 
 namespace tarnview::collectors {
 namespace {

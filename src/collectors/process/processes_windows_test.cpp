@@ -5,7 +5,7 @@
 
 #include "collectors/powershell.h"
 #include "collectors/process/processes.h"
-#include "platform/process_logger.h"
+#include "platform/output/process_logger.h"
 #include "testsupport/fake_tool.h"
 
 namespace tarnview::collectors {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "base/split.h"
-#include "base/unicode.h"
+#include "base/text/split.h"
+#include "base/unicode/unicode.h"
 #include "collectors/software/tool_paths.h"
-#include "platform/command_runner.h"
+#include "platform/processes/command_runner.h"
 
 namespace tarnview::collectors {
 namespace {

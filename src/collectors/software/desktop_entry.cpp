@@ -2,12 +2,12 @@
 
 #include <map>
 
-#include "base/split.h"
-#include "base/unicode.h"
-#include "base/utf8.h"
-#include "platform/directory.h"
-#include "platform/path.h"
-#include "platform/user_file.h"
+#include "base/text/split.h"
+#include "base/unicode/unicode.h"
+#include "base/unicode/utf8.h"
+#include "platform/files/directory_listing.h"
+#include "platform/files/path.h"
+#include "platform/files/user_file.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -1,6 +1,6 @@
 #include "collectors/software/installed_apps.h"
 
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 
 namespace tarnview::collectors {
 

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "base/unicode.h"
+#include "base/unicode/unicode.h"
 #include "collectors/software/installed_apps.h"
-#include "platform/registry.h"
+#include "platform/windows/registry.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "collectors/software/installed_apps.h"
-#include "platform/registry.h"
+#include "platform/windows/registry.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "base/glob_match.h"
+#include "base/text/glob_match.h"
 #include "collectors/disk/expand_paths.h"
 #include "collectors/software/software_locations.h"
-#include "platform/directories.h"
-#include "platform/directory.h"
-#include "platform/path.h"
+#include "platform/files/directory_creation.h"
+#include "platform/files/directory_listing.h"
+#include "platform/files/path.h"
 
 namespace tarnview::collectors {
 namespace {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include "platform/files/directory_listing.h"
+
+namespace tarnview::platform {
+
+// Kind, size and identity from a stat, lstat or fstat.
+FileInfo fileInfoOfStat(const struct stat& st);
+
+// The entries of the open directory `dirFd`, read from its current position to the end.
+DirectoryListing readDirectoryEntries(int dirFd);
+
+}  // namespace tarnview::platform

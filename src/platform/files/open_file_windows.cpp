@@ -1,0 +1,148 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/files/open_file.h"
+#include "platform/windows/utf16_windows.h"
+#include "platform/windows/win32_error_windows.h"
+
+namespace tarnview::platform {
+namespace {
+
+// Readers share delete access so that another process can rename a new file over one they read.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE nativeOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+DWORD accessFor(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::Read:
+      return GENERIC_READ;
+    case OpenMode::Truncate:
+      return GENERIC_WRITE | FILE_READ_ATTRIBUTES;
+    case OpenMode::Append:
+      // Without FILE_WRITE_DATA every write is an atomic append at the current end.
+      return FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+  }
+  return GENERIC_READ;
+}
+
+DWORD dispositionFor(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::Read:
+      return OPEN_EXISTING;
+    case OpenMode::Truncate:
+      return CREATE_ALWAYS;
+    case OpenMode::Append:
+      return OPEN_ALWAYS;
+  }
+  return OPEN_EXISTING;
+}
+
+DWORD attributesFor(unsigned permissions) {
+  return (permissions & 0200) != 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+}
+
+}  // namespace
+
+base::Result<File> File::open(const std::string& path, OpenMode mode, unsigned permissions) {
+  const HANDLE handle = CreateFileW(toUtf16(path).c_str(), accessFor(mode), kShareAll, nullptr,
+                                    dispositionFor(mode), attributesFor(permissions), nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    base::Error error = win32Error("open " + path, code);
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+      return base::fail(std::move(error).withPayload(FileMissing{}));
+    }
+    return base::fail(std::move(error));
+  }
+  return File(path, reinterpret_cast<std::intptr_t>(handle));
+}
+
+base::Status File::writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(nativeOf(handle_), bytes.data(), chunk, &written, nullptr)) {
+      return base::fail(win32Error("write " + path_, GetLastError()));
+    }
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+base::Result<std::string> File::readAll() {
+  std::string out;
+  char buffer[64 * 1024];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(nativeOf(handle_), buffer, sizeof buffer, &got, nullptr)) {
+      return base::fail(win32Error("read " + path_, GetLastError()));
+    }
+    if (got == 0) return out;
+    out.append(buffer, got);
+  }
+}
+
+base::Result<std::string> File::readUpTo(std::size_t limit) {
+  std::string out(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(limit - got, 1u << 30));
+    DWORD n = 0;
+    if (!ReadFile(nativeOf(handle_), out.data() + got, chunk, &n, nullptr)) {
+      return base::fail(win32Error("read " + path_, GetLastError()));
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  out.resize(got);
+  return out;
+}
+
+base::Status File::setPermissions(unsigned permissions) {
+  FILE_BASIC_INFO info{};
+  if (!GetFileInformationByHandleEx(nativeOf(handle_), FileBasicInfo, &info, sizeof info)) {
+    return base::fail(win32Error("chmod " + path_, GetLastError()));
+  }
+  info.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if ((permissions & 0200) == 0) info.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+  // FILE_ATTRIBUTE_NORMAL is only valid alone; zero means "no change".
+  if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  if (!SetFileInformationByHandle(nativeOf(handle_), FileBasicInfo, &info, sizeof info)) {
+    return base::fail(win32Error("chmod " + path_, GetLastError()));
+  }
+  return {};
+}
+
+base::Status File::sync() {
+  if (!FlushFileBuffers(nativeOf(handle_))) {
+    return base::fail(win32Error("sync " + path_, GetLastError()));
+  }
+  return {};
+}
+
+base::Status File::close() {
+  if (handle_ == kNone) return {};
+  if (!CloseHandle(nativeOf(std::exchange(handle_, kNone)))) {
+    return base::fail(win32Error("close " + path_, GetLastError()));
+  }
+  return {};
+}
+
+base::Status renameReplacing(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(toUtf16(from).c_str(), toUtf16(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return base::fail(win32Error("rename " + from + " " + to, GetLastError()));
+  }
+  return {};
+}
+
+base::Status removeFile(const std::string& path) {
+  if (!DeleteFileW(toUtf16(path).c_str())) {
+    return base::fail(win32Error("remove " + path, GetLastError()));
+  }
+  return {};
+}
+
+}  // namespace tarnview::platform

@@ -1,0 +1,7 @@
+#include "platform/files/path.h"
+
+namespace tarnview::platform {
+
+PathStyle nativePathStyle() { return PathStyle::Windows; }
+
+}  // namespace tarnview::platform

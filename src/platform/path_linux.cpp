@@ -1,7 +1,0 @@
-#include "platform/path.h"
-
-namespace tarnview::platform {
-
-PathStyle nativePathStyle() { return PathStyle::Posix; }
-
-}  // namespace tarnview::platform

@@ -1,0 +1,67 @@
+#include "platform/state_protection/state_dir_security.h"
+
+#include "platform/processes/elevation.h"
+#include "platform/state_protection/state_dir_native.h"
+
+namespace tarnview::platform {
+namespace {
+
+using state_dir::Directory;
+using state_dir::Protection;
+
+// Links and entries of other owners go; what stays gets the protected owner and access. Only
+// the state directory's entries and theirs are visited: deeper files belong to the agent's own
+// writers.
+void protectEntries(const Directory& dir, const Protection& protection, bool trusted,
+                    bool descend) {
+  for (const std::string& name : dir.names()) {
+    const state_dir::EntryFacts facts = dir.examine(name);
+    if (facts.link || !trusted || !facts.trustedOwner) {
+      dir.removeEntry(name);
+      continue;
+    }
+    dir.protectEntry(name, protection);
+    if (!descend || !facts.directory) continue;
+    if (const std::optional<Directory> inner = dir.openEntry(name)) {
+      protectEntries(*inner, protection, true, false);
+    }
+  }
+}
+
+// Where the state directory should be, a link may have been planted to make the agent write
+// elsewhere; the link goes, its target stays as it is.
+base::Status removePlantedLink(const std::string& dir) {
+  if (!state_dir::isLink(dir)) return {};
+  base::Status removed = state_dir::removeLink(dir);
+  if (removed) return {};
+  return base::fail(
+      base::Error::withCause("state dir " + dir + " is a " + std::string(state_dir::linkKind()) +
+                                 " and could not be removed: " + removed.error().text(),
+                             removed.error()));
+}
+
+}  // namespace
+
+base::Status secureStateDir(const std::string& dir) {
+  base::Result<Protection> protection = Protection::prepare();
+  if (!protection) return base::fail(protection.error());
+  if (base::Status removed = removePlantedLink(dir); !removed) return removed;
+  const base::Result<bool> created = state_dir::createDirectoryIfMissing(dir);
+  if (!created) return base::fail(created.error());
+  base::Result<Directory> opened = Directory::open(dir);
+  if (!opened) return base::fail(opened.error());
+  // A directory that someone else made before us may hold anything they chose to plant.
+  const bool trusted = *created || opened->ownedByTrusted();
+  if (base::Status secured = opened->protect(*protection); !secured) {
+    return base::fail(base::Error::wrap("set security on " + dir, secured.error()));
+  }
+  protectEntries(*opened, *protection, trusted, true);
+  return {};
+}
+
+base::Status stateDirUsable(const std::string& dir) {
+  if (!IsRoot()) return base::fail("not elevated");
+  return secureStateDir(dir);
+}
+
+}  // namespace tarnview::platform

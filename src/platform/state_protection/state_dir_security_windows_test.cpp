@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/processes/elevation.h"
+#include "platform/processes/env.h"
+#include "platform/state_protection/state_dir_security.h"
+#include "platform/windows/local_memory_windows.h"
+#include "platform/windows/unique_handle_windows.h"
+#include "platform/windows/utf16_windows.h"
+#include "testsupport/file_tree.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_dir.h"
+
+namespace tarnview::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using tarnview::testsupport::FileTree;
+using tarnview::testsupport::ScopedEnv;
+using tarnview::testsupport::TempDir;
+
+// Tells the copy of this program started without elevation which directory to try.
+constexpr char kUnelevatedDirVariable[] = "TARNVIEW_TEST_UNELEVATED_STATE_DIR";
+// Beside that directory the unelevated run leaves the error it got, for the elevated test to check.
+constexpr char kAnswerSuffix[] = ".answer";
+
+// One part of a path's security descriptor in SDDL: "O:BA", "D:PAI(A;OICI;FA;;;SY)...".
+std::string securityText(const std::string& path, SECURITY_INFORMATION part) {
+  LocalMemory descriptor;
+  if (GetNamedSecurityInfoW(toUtf16(path).c_str(), SE_FILE_OBJECT, part, nullptr, nullptr, nullptr,
+                            nullptr, descriptor.receive()) != ERROR_SUCCESS) {
+    return "<unreadable>";
+  }
+  LocalMemory text;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          descriptor.get(), SDDL_REVISION_1, part, reinterpret_cast<LPWSTR*>(text.receive()),
+          nullptr)) {
+    return "<unconvertible>";
+  }
+  return toUtf8(static_cast<const wchar_t*>(text.get()));
+}
+
+std::string ownerText(const std::string& path) {
+  return securityText(path, OWNER_SECURITY_INFORMATION);
+}
+std::string accessText(const std::string& path) {
+  return securityText(path, DACL_SECURITY_INFORMATION);
+}
+
+bool setOwner(const std::string& path, const char* sddl) {
+  LocalMemory descriptor;
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  std::wstring wide = toUtf16(path);
+  return ConvertStringSecurityDescriptorToSecurityDescriptorW(
+             toUtf16(sddl).c_str(), SDDL_REVISION_1, descriptor.receive(), nullptr) &&
+         GetSecurityDescriptorOwner(descriptor.get(), &owner, &defaulted) &&
+         SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner,
+                               nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+// The user this process runs as: an owner that is neither LocalSystem nor Administrators.
+std::string tokenUserSddl() {
+  UniqueHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) return {};
+  alignas(TOKEN_USER) BYTE buffer[256];
+  DWORD size = 0;
+  if (!GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size)) return {};
+  LocalMemory text;
+  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid,
+                              reinterpret_cast<LPWSTR*>(text.receive()))) {
+    return {};
+  }
+  return "O:" + toUtf8(static_cast<const wchar_t*>(text.get()));
+}
+
+// Wine reports every file as its user's and ignores owners it is given.
+bool systemKeepsOwners(const FileTree& tree) {
+  tree.file("owner-probe");
+  return setOwner(tree.path("owner-probe"), "O:BA") &&
+         ownerText(tree.path("owner-probe")) == "O:BA";
+}
+
+DWORD attributesOf(const std::string& path) { return GetFileAttributesW(toUtf16(path).c_str()); }
+
+bool isReparsePoint(const std::string& path) {
+  const DWORD attributes = attributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+struct HeapText {
+  void operator()(char* text) const { HeapFree(GetProcessHeap(), 0, text); }
+};
+
+// The Unix name of a path under Wine, whose last element need not exist yet; "" elsewhere.
+std::string unixPathOf(const std::string& path) {
+  using UnixName = char* (*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName == nullptr) return {};
+  const fs::path native = TempDir::utf8Path(path);
+  std::unique_ptr<char, HeapText> parent(unixName(native.parent_path().c_str()));
+  if (!parent) return {};
+  return std::string(parent.get()) + "/" + native.filename().string();
+}
+
+// Starts a Unix tool under Wine and waits until `done` holds: Wine cannot wait on a Unix process.
+bool runUnixTool(const wchar_t* tool, const std::string& arguments, const auto& done) {
+  std::wstring command = L"tool " + toUtf16(arguments);
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(tool, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started)) {
+    return false;
+  }
+  UniqueHandle process(started.hProcess);
+  UniqueHandle thread(started.hThread);
+  for (int tries = 0; tries < 500; ++tries) {
+    if (done()) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+class StateDirSecurityWindows : public ::testing::Test {
+ protected:
+  // Links go before the directory does: Wine deletes what a link points to when asked to
+  // delete the link, so they are removed as Unix links.
+  void TearDown() override {
+    for (const auto& [path, unixPath] : links_) {
+      if (unixPath.empty()) {
+        RemoveDirectoryW(toUtf16(path).c_str());
+      } else {
+        runUnixTool(L"Z:\\bin\\rm", "\"" + unixPath + "\"",
+                    [&] { return attributesOf(path) == INVALID_FILE_ATTRIBUTES; });
+      }
+    }
+  }
+
+  // A symbolic link to a directory, or false where none can be made. Wine makes no Windows
+  // links but shows a Unix link to a directory as one.
+  bool makeDirectoryLink(const std::string& target, const std::string& link) {
+    if (CreateSymbolicLinkW(
+            toUtf16(link).c_str(), toUtf16(target).c_str(),
+            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+        isReparsePoint(link)) {
+      links_.emplace_back(link, "");
+      return true;
+    }
+    const std::string unixTarget = unixPathOf(target);
+    const std::string unixLink = unixPathOf(link);
+    if (unixTarget.empty() || unixLink.empty()) return false;
+    links_.emplace_back(link, unixLink);
+    return runUnixTool(L"Z:\\bin\\ln", "-s \"" + unixTarget + "\" \"" + unixLink + "\"",
+                       [&] { return isReparsePoint(link); });
+  }
+
+  // Owned by an ordinary user: this process's own user on Windows. Wine ignores the owners it
+  // is given and shows every file of its Unix user as this process's, which the agent trusts
+  // there, so under Wine the file goes to another Unix user.
+  bool makeForeign(const std::string& path) {
+    const std::string user = tokenUserSddl();
+    if (user.empty() || !setOwner(path, user.c_str())) return false;
+    const std::string unixPath = unixPathOf(path);
+    if (unixPath.empty()) return true;
+    return runUnixTool(L"Z:\\bin\\chown", "nobody \"" + unixPath + "\"",
+                       [&] { return ownerText(path) != user; });
+  }
+
+  TempDir temp;
+  FileTree tree{temp};
+  const std::string state = tree.path("state");
+  const std::string outside = tree.path("outside");
+
+ private:
+  std::vector<std::pair<std::string, std::string>> links_;  // path, Unix path when Wine's
+};
+
+TEST_F(StateDirSecurityWindows, MissingDirectoryIsCreatedForSystemAndAdministratorsAlone) {
+  ASSERT_TRUE(secureStateDir(state));
+  ASSERT_TRUE(fs::is_directory(TempDir::utf8Path(state)));
+  EXPECT_FALSE(isReparsePoint(state));
+  if (!systemKeepsOwners(tree)) GTEST_SKIP() << "this system does not keep the owners it is given";
+
+  EXPECT_EQ(ownerText(state), "O:BA");
+  EXPECT_EQ(accessText(state), "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+  tree.file("state/device.key", "key");
+  ASSERT_TRUE(secureStateDir(state));
+  EXPECT_TRUE(fs::exists(TempDir::utf8Path(tree.path("state/device.key"))));
+  EXPECT_EQ(accessText(state), "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+}
+
+TEST_F(StateDirSecurityWindows, DirectoryOfAnotherOwnerIsEmptiedAndTakenOver) {
+  tree.file("state/config.json", "{}");
+  tree.file("state/planted/deep/file.txt");
+  ASSERT_TRUE(makeForeign(state));
+
+  ASSERT_TRUE(secureStateDir(state));
+
+  ASSERT_TRUE(fs::is_directory(TempDir::utf8Path(state)));
+  EXPECT_TRUE(fs::is_empty(TempDir::utf8Path(state)));
+  if (!systemKeepsOwners(tree)) GTEST_SKIP() << "this system does not keep the owners it is given";
+  EXPECT_EQ(ownerText(state), "O:BA");
+  EXPECT_EQ(accessText(state), "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+}
+
+TEST_F(StateDirSecurityWindows, InsideATrustedDirectoryLinksAndForeignEntriesGoTwoLevelsDeep) {
+  if (!systemKeepsOwners(tree)) GTEST_SKIP() << "this system does not keep the owners it is given";
+  const std::string user = tokenUserSddl();
+  tree.file("outside/target.txt", "keep me");
+  ASSERT_TRUE(secureStateDir(state));
+  tree.file("state/device.key", "key");
+  tree.file("state/foreign.txt");
+  tree.file("state/logs/agent.log");
+  tree.file("state/logs/foreign.log");
+  tree.file("state/logs/old/foreign-three-levels-down.log");
+  for (const char* name :
+       {"state/device.key", "state/logs", "state/logs/agent.log", "state/logs/old"}) {
+    ASSERT_TRUE(setOwner(tree.path(name), "O:BA")) << name;
+  }
+  for (const char* name : {"state/foreign.txt", "state/logs/foreign.log",
+                           "state/logs/old/foreign-three-levels-down.log"}) {
+    ASSERT_TRUE(setOwner(tree.path(name), user.c_str())) << name;
+  }
+  const bool linked = makeDirectoryLink(outside, tree.path("state/link")) &&
+                      makeDirectoryLink(outside, tree.path("state/logs/link"));
+
+  ASSERT_TRUE(secureStateDir(state));
+
+  const struct {
+    const char* path;
+    bool kept;
+  } cases[] = {
+      {"state/device.key", true},
+      {"state/logs/agent.log", true},
+      {"state/logs/old/foreign-three-levels-down.log", true},
+      {"state/foreign.txt", false},
+      {"state/logs/foreign.log", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(attributesOf(tree.path(c.path)) != INVALID_FILE_ATTRIBUTES, c.kept) << c.path;
+  }
+  EXPECT_EQ(ownerText(tree.path("state/device.key")), "O:BA");
+  EXPECT_EQ(accessText(tree.path("state/device.key")), "D:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)");
+  EXPECT_EQ(ownerText(tree.path("state/logs/old/foreign-three-levels-down.log")), user);
+  EXPECT_TRUE(fs::exists(TempDir::utf8Path(tree.path("outside/target.txt"))));
+  if (linked) {
+    EXPECT_EQ(attributesOf(tree.path("state/link")), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(attributesOf(tree.path("state/logs/link")), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
+// Windows removes the link and makes the directory afresh; Wine refuses to remove a link to a
+// directory that has entries. Either way the target keeps what it holds.
+TEST_F(StateDirSecurityWindows, LinkInPlaceOfTheDirectoryNeverCostsItsTargetAnything) {
+  tree.file("outside/device.key", "secret");
+  if (!makeDirectoryLink(outside, state)) GTEST_SKIP() << "no directory links can be made here";
+
+  const base::Status secured = secureStateDir(state);
+
+  EXPECT_TRUE(fs::exists(TempDir::utf8Path(tree.path("outside/device.key"))));
+  if (secured) {
+    EXPECT_FALSE(isReparsePoint(state));
+    EXPECT_TRUE(fs::is_empty(TempDir::utf8Path(state)));
+  } else {
+    EXPECT_TRUE(secured.error().text().starts_with(
+        "state dir " + state + " is a reparse point and could not be removed: remove " + state +
+        ": "))
+        << secured.error().text();
+    EXPECT_TRUE(isReparsePoint(state));
+  }
+}
+
+TEST_F(StateDirSecurityWindows, EmptyingADirectoryDoesNotReachThroughItsLinks) {
+  tree.file("outside/device.key", "secret");
+  tree.file("state/planted.txt");
+  if (!makeDirectoryLink(outside, tree.path("state/link"))) {
+    GTEST_SKIP() << "no directory links can be made here";
+  }
+  ASSERT_TRUE(makeForeign(state));
+
+  ASSERT_TRUE(secureStateDir(state));
+
+  EXPECT_TRUE(fs::exists(TempDir::utf8Path(tree.path("outside/device.key"))));
+  EXPECT_FALSE(fs::exists(TempDir::utf8Path(tree.path("state/planted.txt"))));
+}
+
+TEST_F(StateDirSecurityWindows, UsableOnlyWhenElevatedAndThenSecured) {
+  ASSERT_TRUE(IsRoot()) << "the tests run elevated, as Wine's first process is";
+  tree.file("state/planted.txt");
+  ASSERT_TRUE(makeForeign(state));
+
+  // The same program, started with the token's unelevated twin, runs only the test below.
+  UniqueHandle token;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive()));
+  TOKEN_LINKED_TOKEN linked{};
+  DWORD size = 0;
+  ASSERT_TRUE(GetTokenInformation(token.get(), TokenLinkedToken, &linked, sizeof linked, &size));
+  UniqueHandle unelevated(linked.LinkedToken);
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring command =
+      L"\"" + std::wstring(self) + L"\" --gtest_filter=StateDirSecurityWindowsUnelevated.*";
+  const ScopedEnv env(kUnelevatedDirVariable, state);
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION started{};
+  ASSERT_TRUE(CreateProcessAsUserW(unelevated.get(), self, command.data(), nullptr, nullptr, FALSE,
+                                   0, nullptr, nullptr, &startup, &started));
+  UniqueHandle process(started.hProcess);
+  UniqueHandle thread(started.hThread);
+  ASSERT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
+  DWORD exitCode = 1;
+  ASSERT_TRUE(GetExitCodeProcess(process.get(), &exitCode));
+  EXPECT_EQ(exitCode, 0u) << "the unelevated run failed";
+  std::ifstream answer(TempDir::utf8Path(state + kAnswerSuffix));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(answer), {}), "not elevated");
+  EXPECT_TRUE(fs::exists(TempDir::utf8Path(tree.path("state/planted.txt"))));
+
+  ASSERT_TRUE(stateDirUsable(state));
+  EXPECT_TRUE(fs::is_empty(TempDir::utf8Path(state)));
+}
+
+TEST(StateDirSecurityWindowsUnelevated, RefusesAndTouchesNothing) {
+  const std::optional<std::string> dir = getEnv(kUnelevatedDirVariable);
+  if (!dir) GTEST_SKIP() << "runs only when started unelevated by the test above";
+  ASSERT_FALSE(IsRoot());
+  const base::Status usable = stateDirUsable(*dir);
+  ASSERT_FALSE(usable);
+  std::ofstream(TempDir::utf8Path(*dir + kAnswerSuffix)) << usable.error().text();
+}
+
+}  // namespace
+}  // namespace tarnview::platform
