@@ -136,6 +136,31 @@ class InstallUnderWine(unittest.TestCase):
         self.assertFalse(os.path.exists(self.wine.file(os.path.dirname(INSTALLED))))
         self.assertFalse(os.path.exists(self.wine.file(STATE_DIR)))
 
+    def test_purge_never_removes_what_a_link_points_to(self):
+        # A directory link in place of the state directory, and one inside the program
+        # directory beside a file of its own. Wine shows a Unix link to a directory as a
+        # Windows link but gives Windows programs no way to remove one, so the links stay here
+        # (Windows removes them); nothing they point to may go.
+        outside = os.path.join(self.scratch, "outside")
+        os.makedirs(os.path.join(outside, "inner"))
+        with open(os.path.join(outside, "inner", "keep.txt"), "w") as f:
+            f.write("keep me")
+        state = self.wine.file(STATE_DIR)
+        os.makedirs(os.path.dirname(state), exist_ok=True)
+        os.symlink(outside, state)
+        program_dir = self.wine.file(os.path.dirname(INSTALLED))
+        os.makedirs(program_dir)
+        os.symlink(outside, os.path.join(program_dir, "link"))
+        with open(os.path.join(program_dir, "old.log"), "w") as f:
+            f.write("the agent's own")
+
+        answer = self.agent(TARNVIEW_EXE, "uninstall", "--purge")
+
+        self.assertEqual((answer.returncode, answer.stdout), (0, "Tarn View agent removed\n"))
+        with open(os.path.join(outside, "inner", "keep.txt")) as f:
+            self.assertEqual(f.read(), "keep me")
+        self.assertFalse(os.path.exists(os.path.join(program_dir, "old.log")))
+        self.assertTrue(os.path.islink(state))
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -195,6 +195,28 @@ class RunUnderWine(unittest.TestCase):
         self.assertNotIn("stopping", self.read("logs/agent.log"))
         self.assert_no_secrets()
 
+    def test_a_state_directory_holding_a_link_it_cannot_remove_is_refused(self):
+        # logs\ is a link to a directory of someone's choosing, whose agent.log the agent must
+        # never append to. Wine gives Windows programs no way to remove a Unix link, so the
+        # agent refuses to start and names the entry.
+        outside = os.path.join(self.program_data, "outside")
+        os.makedirs(outside)
+        victim = os.path.join(outside, "agent.log")
+        with open(victim, "w") as f:
+            f.write("keep me")
+        os.makedirs(self.state_dir)
+        os.symlink(outside, os.path.join(self.state_dir, "logs"))
+
+        process = self.start_agent()
+        _, err = process.communicate(timeout=WAIT_SECONDS)
+
+        self.assertEqual(process.returncode, 1, err)
+        logs = windows_path(os.path.join(self.state_dir, "logs"))
+        self.assertIn("refusing to run: state directory could not be secured (state dir entry "
+                      f"{logs} is not the agent's and could not be removed)", err)
+        with open(victim) as f:
+            self.assertEqual(f.read(), "keep me")
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])

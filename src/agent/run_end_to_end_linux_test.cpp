@@ -5,8 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -151,6 +154,44 @@ TEST(RunEndToEnd, EnrolsRefreshesReportsAndStopsOnSigterm) {
     }
   }
   expectNoSecrets(files);
+}
+
+// An ordinary user owned /var/lib/tarnview before the agent's first start and left logs/ in it,
+// deeper than a removal goes, with agent.log a link to a file of their choosing.
+TEST(RunEndToEnd, AStateDirectoryThatCannotBeCleanedIsRefusedAndNeverWrittenThrough) {
+  constexpr uid_t kUser = 4321;
+  testsupport::AgentSandbox sandbox;
+  const std::string victim = sandbox.scratch("victim");
+  ASSERT_TRUE(platform::writeFile(victim, "keep me", 0600));
+  std::filesystem::path chain = sandbox.stateDir() + "/logs";
+  for (int level = 0; level < 300; ++level) chain /= "d";
+  std::filesystem::create_directories(chain);
+  std::filesystem::create_symlink(victim, sandbox.stateDir() + "/logs/agent.log");
+  for (const std::string& path : {sandbox.stateDir(), sandbox.stateDir() + "/logs"}) {
+    ASSERT_EQ(::lchown(path.c_str(), kUser, kUser), 0) << path;
+  }
+  configureAgent(sandbox, "http://127.0.0.1:9");
+
+  // Started rather than run: an agent that does not refuse would run on.
+  auto agent = sandbox.start({"run"}, sandbox.scratch("output.txt"));
+  ASSERT_TRUE(agent) << agent.error().text();
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while ((*agent)->running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  const bool refused = !(*agent)->running();
+  base::Result<int> exit = (*agent)->stop(SIGKILL, 10s);
+
+  ASSERT_TRUE(refused) << "still running after a minute";
+  ASSERT_TRUE(exit) << exit.error().text();
+  EXPECT_EQ(*exit, 1);
+  EXPECT_THAT(platform::readFile(sandbox.scratch("output.txt")).value_or(""),
+              HasSubstr("refusing to run: state directory could not be secured (state dir entry "
+                        "/var/lib/tarnview/logs is not the agent's and could not be removed)\n"));
+  EXPECT_EQ(platform::readFile(victim).value_or(""), "keep me");
+  struct stat st {};
+  ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(RunEndToEnd, RefusedFirstReportKeepsTheAgentQuietUntilItsNextCycle) {

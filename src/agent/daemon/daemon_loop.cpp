@@ -67,7 +67,9 @@ base::Status DaemonLoop::start() {
   const base::Status stateDirUsable = env_.stateDirUsable(env_.defaultStateDir());
   config::LoadResult loaded = env_.loadConfig();
   config_ = std::move(loaded.config);
-  env_.setupLogging(config_);
+  // The log file is in the state directory: until that is secured, a link or a user's directory
+  // in it could carry the agent's writes elsewhere, so the lines stay on standard error.
+  if (stateDirUsable) env_.setupLogging(config_);
   if (loaded.error) log("warning: config file ignored: " + redactErr(*loaded.error).text());
   log("tarnview " + std::string(agentVersion) + " starting (config from " + config_.Source +
       ", server " + redactURL(config_.ServerURL) + ", heartbeat " +

@@ -58,14 +58,15 @@ TEST(DaemonLoop, StartUpFailuresAreFatalAfterTheStartLine) {
     base::Status stateDir;
     std::optional<base::Error> connect;
     std::string fatal;
+    bool logFile;
   };
   const Case cases[] = {
       {"not elevated", base::fail("not elevated"), std::nullopt,
-       "refusing to run: state directory could not be secured (not elevated)"},
+       "refusing to run: state directory could not be secured (not elevated)", false},
       {"bad proxy",
        {},
        base::Error("invalid proxy_url \"http://u:secret@proxy:8080/\""),
-       "identity: invalid proxy_url http://u:xxxxx@proxy:8080/"},
+       "identity: invalid proxy_url http://u:xxxxx@proxy:8080/", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,6 +77,7 @@ TEST(DaemonLoop, StartUpFailuresAreFatalAfterTheStartLine) {
     ASSERT_FALSE(ran);
     EXPECT_EQ(ran.error().text(), c.fatal);
     EXPECT_THAT(h.lines, ElementsAre(kStartLine));
+    EXPECT_EQ(std::ranges::count(h.events, "setup logging"), c.logFile ? 1 : 0);
     EXPECT_THAT(h.clock.waits, IsEmpty());
     EXPECT_THAT(h.statuses, IsEmpty());
   }

@@ -7,7 +7,7 @@
 #include "platform/files/directory_listing.h"
 #include "platform/files/open_file.h"
 #include "platform/files/same_path.h"
-#include "platform/files/tree_removal_linux.h"
+#include "platform/files/tree_removal.h"
 #include "platform/files/whole_file.h"
 #include "platform/processes/elevation.h"
 #include "platform/processes/executable.h"

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -13,6 +12,7 @@
 #include "platform/files/directory_creation.h"
 #include "platform/files/path.h"
 #include "platform/files/same_path.h"
+#include "platform/files/tree_removal.h"
 #include "platform/files/whole_file.h"
 #include "platform/processes/elevation.h"
 #include "platform/processes/executable.h"
@@ -141,11 +141,6 @@ void registerEventSource() {
                       EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE);
 }
 
-void removeTree(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(platform::toUtf16(path)), ignored);
-}
-
 base::Status stageCopy(const std::string& self, const std::string& installed) {
   if (base::Status created = platform::createDirectories(installDir(), 0755); !created) {
     return base::fail(base::Error::wrap("create " + installDir(), created.error()));
@@ -204,8 +199,8 @@ base::Status platformUninstall(bool purge) {
   (void)platform::deleteRegistryTree(platform::RegistryRoot::LocalMachine, kEventSourceKey);
   std::this_thread::sleep_for(2s);
   base::Result<std::string> self = platform::executablePath();
-  if (self && !platform::samePath(*self, installedExecutable())) removeTree(installDir());
-  if (purge) removeTree(config::programDataDir());
+  if (self && !platform::samePath(*self, installedExecutable())) platform::removeTree(installDir());
+  if (purge) platform::removeTree(config::programDataDir());
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/files/directory_handle.h"
+#include "platform/windows/native_directory_windows.h"
 #include "platform/windows/utf16_windows.h"
 #include "platform/windows/win32_error_windows.h"
 
@@ -15,18 +16,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr ACCESS_MASK kListAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
 HANDLE nativeOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-
-using NtCreateFileFunction = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES,
-                                              PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG, ULONG, ULONG,
-                                              ULONG, PVOID, ULONG);
-using RtlNtStatusToDosErrorFunction = ULONG(NTAPI*)(NTSTATUS);
-
-// ntdll is in every process; its exports are looked up rather than linked.
-template <class Function>
-Function ntdllFunction(const char* name) {
-  return reinterpret_cast<Function>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
-}
 
 // The reparse tag comes with the attributes, so a link is told from a cloud folder.
 FileKind kindOfOpen(HANDLE handle) {
@@ -106,52 +95,25 @@ base::Result<FileInfo> DirectoryHandle::statChild(std::string_view /*name*/,
   return statNoFollow(path);
 }
 
-// CreateFileW takes only whole paths; the native call opens a name relative to a directory.
 base::Result<DirectoryHandle> DirectoryHandle::openChild(std::string_view name,
                                                          const std::string& path) const {
-  static const auto create = ntdllFunction<NtCreateFileFunction>("NtCreateFile");
-  static const auto toWin32 = ntdllFunction<RtlNtStatusToDosErrorFunction>("RtlNtStatusToDosError");
-  if (create == nullptr || toWin32 == nullptr) {
-    return base::fail("open directory " + path + ": NtCreateFile is not available");
-  }
-  std::wstring wide = toUtf16(name);
-  UNICODE_STRING objectName{static_cast<USHORT>(wide.size() * sizeof(wchar_t)),
-                            static_cast<USHORT>(wide.size() * sizeof(wchar_t)), wide.data()};
-  OBJECT_ATTRIBUTES attributes{};
-  InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, nativeOf(handle_),
-                             nullptr);
-  IO_STATUS_BLOCK status{};
-  HANDLE child = nullptr;
-  const NTSTATUS result =
-      create(&child, kListAccess, &attributes, &status, nullptr, 0, kShareAll, FILE_OPEN,
-             FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
-                 FILE_OPEN_FOR_BACKUP_INTENT,
-             nullptr, 0);
-  if (result < 0) return base::fail(win32Error("open directory " + path, toWin32(result)));
-  base::Result<HANDLE> checked = requireDirectory(child, path);
+  base::Result<UniqueHandle> child = openRelative(
+      nativeOf(handle_), toUtf16(name), kListAccess,
+      FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
+          FILE_OPEN_FOR_BACKUP_INTENT,
+      "open directory " + path);
+  if (!child) return base::fail(child.error());
+  base::Result<HANDLE> checked = requireDirectory(child->release(), path);
   if (!checked) return base::fail(checked.error());
   return DirectoryHandle(path, reinterpret_cast<std::intptr_t>(*checked));
 }
 
 base::Result<DirectoryListing> DirectoryHandle::list() const {
   DirectoryListing listing;
-  // Aligned for the 8-byte fields of the records.
-  std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t));
-  FILE_INFO_BY_HANDLE_CLASS kind = FileFullDirectoryRestartInfo;
-  while (GetFileInformationByHandleEx(nativeOf(handle_), kind, buffer.data(),
-                                      static_cast<DWORD>(buffer.size() * sizeof buffer[0]))) {
-    kind = FileFullDirectoryInfo;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
-    for (;;) {
-      const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(bytes);
-      addEntry(listing, *entry);
-      if (entry->NextEntryOffset == 0) break;
-      bytes += entry->NextEntryOffset;
-    }
-  }
-  const DWORD error = GetLastError();
-  // A drive root without entries has no "." either, so nothing matches at all.
-  if (error != ERROR_NO_MORE_FILES && error != ERROR_FILE_NOT_FOUND) {
+  const bool whole = forEachDirectoryRecord(
+      nativeOf(handle_), [&](const FILE_FULL_DIR_INFO& entry) { addEntry(listing, entry); });
+  if (!whole) {
+    const DWORD error = GetLastError();
     if (listing.entries().empty()) return base::fail(win32Error("list " + path_, error));
     listing.markIncomplete();
   }

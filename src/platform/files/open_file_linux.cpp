@@ -12,14 +12,16 @@
 namespace tarnview::platform {
 namespace {
 
+// Writes never follow a link at the file's own name: a link planted there would turn the
+// agent's write into one of the planter's choosing.
 int openFlags(OpenMode mode) {
   switch (mode) {
     case OpenMode::Read:
       return O_RDONLY;
     case OpenMode::Truncate:
-      return O_WRONLY | O_CREAT | O_TRUNC;
+      return O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
     case OpenMode::Append:
-      return O_WRONLY | O_CREAT | O_APPEND;
+      return O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
   }
   return O_RDONLY;
 }

@@ -28,27 +28,40 @@ DWORD accessFor(OpenMode mode) {
   return GENERIC_READ;
 }
 
+// A file for writing is opened as it is, never through a link or junction at its name (a link
+// planted there would turn the agent's write into one of the planter's choosing), and emptied
+// only once it is known to be no such thing.
 DWORD dispositionFor(OpenMode mode) {
-  switch (mode) {
-    case OpenMode::Read:
-      return OPEN_EXISTING;
-    case OpenMode::Truncate:
-      return CREATE_ALWAYS;
-    case OpenMode::Append:
-      return OPEN_ALWAYS;
-  }
-  return OPEN_EXISTING;
+  return mode == OpenMode::Read ? OPEN_EXISTING : OPEN_ALWAYS;
 }
 
-DWORD attributesFor(unsigned permissions) {
-  return (permissions & 0200) != 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+DWORD flagsFor(OpenMode mode, unsigned permissions) {
+  const DWORD attributes =
+      (permissions & 0200) != 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+  return mode == OpenMode::Read ? attributes : attributes | FILE_FLAG_OPEN_REPARSE_POINT;
+}
+
+bool isReparsePoint(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  return !GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info) ||
+         (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+base::Status prepareForWriting(HANDLE handle, OpenMode mode, const std::string& path) {
+  if (isReparsePoint(handle)) return base::fail("open " + path + ": a link or reparse point");
+  if (mode != OpenMode::Truncate) return {};
+  FILE_END_OF_FILE_INFO end{};
+  if (!SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end)) {
+    return base::fail(win32Error("truncate " + path, GetLastError()));
+  }
+  return {};
 }
 
 }  // namespace
 
 base::Result<File> File::open(const std::string& path, OpenMode mode, unsigned permissions) {
   const HANDLE handle = CreateFileW(toUtf16(path).c_str(), accessFor(mode), kShareAll, nullptr,
-                                    dispositionFor(mode), attributesFor(permissions), nullptr);
+                                    dispositionFor(mode), flagsFor(mode, permissions), nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     base::Error error = win32Error("open " + path, code);
@@ -57,7 +70,13 @@ base::Result<File> File::open(const std::string& path, OpenMode mode, unsigned p
     }
     return base::fail(std::move(error));
   }
-  return File(path, reinterpret_cast<std::intptr_t>(handle));
+  File file(path, reinterpret_cast<std::intptr_t>(handle));
+  if (mode != OpenMode::Read) {
+    if (base::Status prepared = prepareForWriting(handle, mode, path); !prepared) {
+      return base::fail(prepared.error());
+    }
+  }
+  return file;
 }
 
 base::Status File::writeAll(std::string_view bytes) {

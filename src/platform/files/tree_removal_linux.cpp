@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,10 +27,18 @@ bool isDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// A directory on another device is a mount point, whose file system is not ours to empty.
+bool onOtherDevice(int dirFd, int innerFd) {
+  struct stat outer {};
+  struct stat inner {};
+  return ::fstat(dirFd, &outer) != 0 || ::fstat(innerFd, &inner) != 0 ||
+         outer.st_dev != inner.st_dev;
+}
+
 void removeTreeAt(int dirFd, const char* name, int depthLeft) {
   if (::unlinkat(dirFd, name, 0) == 0 || errno != EISDIR || depthLeft == 0) return;
   UniqueFd inner(::openat(dirFd, name, kOpenDirectoryFlags));
-  if (!inner.valid()) return;
+  if (!inner.valid() || onOtherDevice(dirFd, inner.get())) return;
   for (const std::string& child : directoryNamesAt(inner.get())) {
     removeTreeAt(inner.get(), child.c_str(), depthLeft - 1);
   }

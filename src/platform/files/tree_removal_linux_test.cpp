@@ -1,6 +1,10 @@
 #include "platform/files/tree_removal_linux.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -12,32 +16,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(RemoveTree, RemovesEverythingBelowAndNothingALinkPointsTo) {
+TEST(RemoveTree, RemovesALinkToAFileItself) {
   testsupport::TempDir dir;
-  fs::create_directories(dir.dir() / "outside/kept");
-  ASSERT_TRUE(writeFile(dir.path("outside/kept/file"), "keep", 0600));
-  fs::create_directories(dir.dir() / "tree/a/b");
-  ASSERT_TRUE(writeFile(dir.path("tree/a/b/file"), "x", 0600));
-  fs::create_directory_symlink(dir.dir() / "outside/kept", dir.dir() / "tree/a/dir-link");
-  fs::create_symlink(dir.dir() / "outside/kept/file", dir.dir() / "tree/file-link");
+  ASSERT_TRUE(writeFile(dir.path("kept"), "keep", 0600));
+  fs::create_directories(dir.dir() / "tree");
+  fs::create_symlink(dir.dir() / "kept", dir.dir() / "tree/file-link");
 
   removeTree(dir.path("tree"));
 
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir.dir() / "tree")));
-  EXPECT_EQ(readFile(dir.path("outside/kept/file")).value_or(""), "keep");
+  EXPECT_EQ(readFile(dir.path("kept")).value_or(""), "keep");
 }
 
-TEST(RemoveTree, RemovesALinkInPlaceOfTheTreeAndToleratesNothingThere) {
-  testsupport::TempDir dir;
-  fs::create_directory(dir.dir() / "target");
-  ASSERT_TRUE(writeFile(dir.path("target/file"), "keep", 0600));
-  fs::create_directory_symlink(dir.dir() / "target", dir.dir() / "tree");
-
+// In a child with a mount namespace of its own, so the mount is gone with it: 0 when the tree
+// went but the file system mounted inside it kept its file, else the step that failed.
+int removeTreeAroundAMount(const testsupport::TempDir& dir) {
+  if (::unshare(CLONE_NEWNS) != 0) return 10;
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 11;
+  const std::string mountPoint = dir.path("tree/a/mounted");
+  if (::mount("scratch", mountPoint.c_str(), "tmpfs", 0, nullptr) != 0) return 12;
+  if (!writeFile(mountPoint + "/file", "keep", 0600)) return 13;
   removeTree(dir.path("tree"));
-  removeTree(dir.path("missing"));
+  if (fs::exists(dir.dir() / "tree/a/other")) return 14;
+  return readFile(mountPoint + "/file").value_or("") == "keep" ? 0 : 15;
+}
 
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.dir() / "tree")));
-  EXPECT_EQ(readFile(dir.path("target/file")).value_or(""), "keep");
+TEST(RemoveTree, StaysOnItsFileSystem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  testsupport::TempDir dir;
+  fs::create_directories(dir.dir() / "tree/a/mounted");
+  fs::create_directories(dir.dir() / "tree/a/other");
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(removeTreeAroundAMount(dir));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -68,8 +68,11 @@ class Directory {
   // The entries' names; none when the directory cannot be listed.
   std::vector<std::string> names() const;
   EntryFacts examine(const std::string& name) const;
-  // Removes the entry with everything below it, following no link. Failures are ignored.
+  // Removes the entry with everything below it, following no link. Failures are ignored:
+  // holds tells what is left.
   void removeEntry(const std::string& name) const;
+  // Whether anything is at the name; true also when that cannot be told.
+  bool holds(const std::string& name) const;
   // Gives a kept entry the owner and the access it inherits. Failures are ignored.
   void protectEntry(const std::string& name, const Protection& protection) const;
   std::optional<Directory> openEntry(const std::string& name) const;

@@ -1,5 +1,6 @@
 #include "platform/state_protection/state_dir_security.h"
 
+#include "platform/files/path.h"
 #include "platform/processes/elevation.h"
 #include "platform/state_protection/state_dir_native.h"
 
@@ -11,21 +12,34 @@ using state_dir::Protection;
 
 // Links and entries of other owners go; what stays gets the protected owner and access. Only
 // the state directory's entries and theirs are visited: deeper files belong to the agent's own
-// writers.
-void protectEntries(const Directory& dir, const Protection& protection, bool trusted,
-                    bool descend) {
+// writers. Whatever should have gone and is still there (a failed deletion, a tree deeper than
+// the removal goes, a name that came back) fails the whole once the rest is done, so that the
+// agent never writes into a directory beside an entry that is not its own.
+base::Status protectEntries(const Directory& dir, const std::string& path,
+                            const Protection& protection, bool trusted, bool descend) {
+  base::Status outcome;
+  const auto failOnce = [&](const std::string& entry, const char* why) {
+    if (outcome) outcome = base::fail("state dir entry " + entry + why);
+  };
   for (const std::string& name : dir.names()) {
+    const std::string entryPath = joinPath(path, name);
     const state_dir::EntryFacts facts = dir.examine(name);
     if (facts.link || !trusted || !facts.trustedOwner) {
       dir.removeEntry(name);
+      if (dir.holds(name)) failOnce(entryPath, " is not the agent's and could not be removed");
       continue;
     }
     dir.protectEntry(name, protection);
     if (!descend || !facts.directory) continue;
-    if (const std::optional<Directory> inner = dir.openEntry(name)) {
-      protectEntries(*inner, protection, true, false);
+    const std::optional<Directory> inner = dir.openEntry(name);
+    if (!inner) {
+      failOnce(entryPath, " could not be examined");
+    } else if (base::Status kept = protectEntries(*inner, entryPath, protection, true, false);
+               !kept && outcome) {
+      outcome = kept;
     }
   }
+  return outcome;
 }
 
 // Where the state directory should be, a link may have been planted to make the agent write
@@ -55,8 +69,7 @@ base::Status secureStateDir(const std::string& dir) {
   if (base::Status secured = opened->protect(*protection); !secured) {
     return base::fail(base::Error::wrap("set security on " + dir, secured.error()));
   }
-  protectEntries(*opened, *protection, trusted, true);
-  return {};
+  return protectEntries(*opened, dir, *protection, trusted, true);
 }
 
 base::Status stateDirUsable(const std::string& dir) {

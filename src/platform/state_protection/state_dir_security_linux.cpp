@@ -70,6 +70,11 @@ EntryFacts Directory::examine(const std::string& name) const {
 
 void Directory::removeEntry(const std::string& name) const { removeTreeAt(fd_.get(), name); }
 
+bool Directory::holds(const std::string& name) const {
+  struct stat st {};
+  return ::fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
 // A kept entry is root's already and sits in a directory no one else can enter; its own mode
 // is its writer's choice (0640 for the status file and the log, 0755 for the log directory).
 void Directory::protectEntry(const std::string&, const Protection&) const {}

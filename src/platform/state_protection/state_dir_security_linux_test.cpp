@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/files/whole_file.h"
 #include "platform/state_protection/state_dir_security.h"
 #include "testsupport/file_tree.h"
 #include "testsupport/temp_dir.h"
@@ -146,6 +147,25 @@ TEST_F(StateDirSecurityLinux, InsideATrustedDirectoryLinksAndForeignEntriesGoTwo
   EXPECT_EQ(statOf(tree.path("state/logs/old/foreign-three-levels-down.log")).st_uid, kUser);
   EXPECT_EQ(statOf(tree.path("state/logs")).st_mode, logsMode);
   EXPECT_EQ(snapshot(outside), outsideBefore);
+}
+
+// A user who owned the directory before the agent keeps a directory in it that the removal
+// cannot empty (a chain deeper than it goes) and a link in that to a file of their choosing.
+TEST_F(StateDirSecurityLinux, AForeignEntryThatStaysRefusesTheDirectoryAndNamesIt) {
+  tree.file("outside/victim", "keep me");
+  std::string chain = "state/logs";
+  for (int level = 0; level < 300; ++level) chain += "/d";
+  fs::create_directories(tree.path(chain));
+  ASSERT_TRUE(tree.link("outside/victim", "state/logs/agent.log"));
+  giveToUser(state);
+  giveToUser(tree.path("state/logs"));
+
+  const base::Status secured = secureStateDir(state);
+
+  ASSERT_FALSE(secured);
+  EXPECT_EQ(secured.error().text(), "state dir entry " + tree.path("state/logs") +
+                                        " is not the agent's and could not be removed");
+  EXPECT_EQ(readFile(tree.path("outside/victim")).value_or(""), "keep me");
 }
 
 TEST_F(StateDirSecurityLinux, WhatCannotBeTheStateDirectoryIsAnError) {

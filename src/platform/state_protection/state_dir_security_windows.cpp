@@ -4,6 +4,7 @@
 
 #include "platform/files/directory_listing.h"
 #include "platform/files/path.h"
+#include "platform/files/tree_removal.h"
 #include "platform/state_protection/state_dir_native.h"
 #include "platform/windows/unique_handle_windows.h"
 #include "platform/windows/utf16_windows.h"
@@ -127,20 +128,6 @@ bool removeOne(const std::wstring& path, DWORD attributes) {
          DeleteFileW(path.c_str());
 }
 
-void removeTree(const std::string& path) {
-  const DWORD attributes = attributesOf(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  const bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (directory && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    if (base::Result<DirectoryListing> listing = listDirectory(path)) {
-      for (const DirectoryListing::Entry& entry : listing->entries()) {
-        removeTree(joinPath(path, listing->name(entry)));
-      }
-    }
-  }
-  removeOne(toUtf16(path), attributes);
-}
-
 }  // namespace
 
 base::Result<Protection> Protection::prepare() {
@@ -226,7 +213,15 @@ EntryFacts Directory::examine(const std::string& name) const {
   return EntryFacts{false, ownedByAdmin(path), (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
 }
 
-void Directory::removeEntry(const std::string& name) const { removeTree(joinPath(path_, name)); }
+void Directory::removeEntry(const std::string& name) const {
+  platform::removeTree(joinPath(path_, name));
+}
+
+bool Directory::holds(const std::string& name) const {
+  if (attributesOf(joinPath(path_, name)) != INVALID_FILE_ATTRIBUTES) return true;
+  const DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
 
 void Directory::protectEntry(const std::string& name, const Protection& protection) const {
   setOwnerAndAccess(joinPath(path_, name), protection.owner_, protection.childAcl_,

@@ -19,15 +19,20 @@
 #include "platform/windows/local_memory_windows.h"
 #include "platform/windows/unique_handle_windows.h"
 #include "platform/windows/utf16_windows.h"
+#include "testsupport/directory_links.h"
 #include "testsupport/file_tree.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wine_unix_tool.h"
 
 namespace tarnview::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using tarnview::testsupport::DirectoryLinks;
 using tarnview::testsupport::FileTree;
+using tarnview::testsupport::runUnixTool;
+using tarnview::testsupport::unixPathOf;
 using tarnview::testsupport::ScopedEnv;
 using tarnview::testsupport::TempDir;
 
@@ -100,71 +105,10 @@ bool isReparsePoint(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-struct HeapText {
-  void operator()(char* text) const { HeapFree(GetProcessHeap(), 0, text); }
-};
-
-// The Unix name of a path under Wine, whose last element need not exist yet; "" elsewhere.
-std::string unixPathOf(const std::string& path) {
-  using UnixName = char* (*)(const wchar_t*);
-  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (unixName == nullptr) return {};
-  const fs::path native = TempDir::utf8Path(path);
-  std::unique_ptr<char, HeapText> parent(unixName(native.parent_path().c_str()));
-  if (!parent) return {};
-  return std::string(parent.get()) + "/" + native.filename().string();
-}
-
-// Starts a Unix tool under Wine and waits until `done` holds: Wine cannot wait on a Unix process.
-bool runUnixTool(const wchar_t* tool, const std::string& arguments, const auto& done) {
-  std::wstring command = L"tool " + toUtf16(arguments);
-  STARTUPINFOW startup{sizeof startup};
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(tool, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &started)) {
-    return false;
-  }
-  UniqueHandle process(started.hProcess);
-  UniqueHandle thread(started.hThread);
-  for (int tries = 0; tries < 500; ++tries) {
-    if (done()) return true;
-    Sleep(20);
-  }
-  return false;
-}
-
 class StateDirSecurityWindows : public ::testing::Test {
  protected:
-  // Links go before the directory does: Wine deletes what a link points to when asked to
-  // delete the link, so they are removed as Unix links.
-  void TearDown() override {
-    for (const auto& [path, unixPath] : links_) {
-      if (unixPath.empty()) {
-        RemoveDirectoryW(toUtf16(path).c_str());
-      } else {
-        runUnixTool(L"Z:\\bin\\rm", "\"" + unixPath + "\"",
-                    [&] { return attributesOf(path) == INVALID_FILE_ATTRIBUTES; });
-      }
-    }
-  }
-
-  // A symbolic link to a directory, or false where none can be made. Wine makes no Windows
-  // links but shows a Unix link to a directory as one.
   bool makeDirectoryLink(const std::string& target, const std::string& link) {
-    if (CreateSymbolicLinkW(
-            toUtf16(link).c_str(), toUtf16(target).c_str(),
-            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
-        isReparsePoint(link)) {
-      links_.emplace_back(link, "");
-      return true;
-    }
-    const std::string unixTarget = unixPathOf(target);
-    const std::string unixLink = unixPathOf(link);
-    if (unixTarget.empty() || unixLink.empty()) return false;
-    links_.emplace_back(link, unixLink);
-    return runUnixTool(L"Z:\\bin\\ln", "-s \"" + unixTarget + "\" \"" + unixLink + "\"",
-                       [&] { return isReparsePoint(link); });
+    return links_.make(target, link);
   }
 
   // Owned by an ordinary user: this process's own user on Windows. Wine ignores the owners it
@@ -183,9 +127,8 @@ class StateDirSecurityWindows : public ::testing::Test {
   FileTree tree{temp};
   const std::string state = tree.path("state");
   const std::string outside = tree.path("outside");
-
- private:
-  std::vector<std::pair<std::string, std::string>> links_;  // path, Unix path when Wine's
+  // Made after the tree, so gone before it.
+  DirectoryLinks links_;
 };
 
 TEST_F(StateDirSecurityWindows, MissingDirectoryIsCreatedForSystemAndAdministratorsAlone) {
@@ -291,10 +234,18 @@ TEST_F(StateDirSecurityWindows, EmptyingADirectoryDoesNotReachThroughItsLinks) {
   }
   ASSERT_TRUE(makeForeign(state));
 
-  ASSERT_TRUE(secureStateDir(state));
+  const base::Status secured = secureStateDir(state);
 
   EXPECT_TRUE(fs::exists(TempDir::utf8Path(tree.path("outside/device.key"))));
   EXPECT_FALSE(fs::exists(TempDir::utf8Path(tree.path("state/planted.txt"))));
+  if (links_.systemsOwn()) {
+    EXPECT_TRUE(secured) << secured.error().text();
+  } else {
+    // The link stays, so the directory is refused rather than used beside it.
+    ASSERT_FALSE(secured);
+    EXPECT_EQ(secured.error().text(), "state dir entry " + tree.path("state/link") +
+                                          " is not the agent's and could not be removed");
+  }
 }
 
 TEST_F(StateDirSecurityWindows, UsableOnlyWhenElevatedAndThenSecured) {

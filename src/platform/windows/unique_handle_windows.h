@@ -22,6 +22,8 @@ class UniqueHandle {
 
   bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
+  // Gives up ownership: the caller closes the handle.
+  HANDLE release() { return std::exchange(handle_, nullptr); }
   // For APIs that hand back a handle through a pointer.
   HANDLE* receive() {
     reset();
