@@ -47,7 +47,7 @@ inline transport::Client& clientAnswering(const CannedAnswer& answer) {
   static transport::Client client = [&] {
     auto send = [&answer](const platform::HttpRequest& request) -> base::Result<platform::HttpResponse> {
       platform::HttpResponse response{answer.status, answer.body.substr(0, request.bodyLimit),
-                                      answer.headers};
+                                      answer.headers, answer.body.size() <= request.bodyLimit};
       return response;
     };
     base::Result<transport::Client> made =

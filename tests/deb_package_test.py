@@ -130,7 +130,8 @@ class DebPackageTest(unittest.TestCase):
         # Compressed quickly: the debug build's agent is large.
         built = run([os.path.join(SOURCE_DIR, "packaging", "linux", "build-deb.sh"),
                      TARNVIEW_EXE, VERSION, os.path.join(cls.scratch, "out")],
-                    env=dict(os.environ, TARNVIEW_DEB_COMPRESSION="gzip:1"))
+                    env=dict(os.environ, TARNVIEW_DEB_COMPRESSION="gzip:1",
+                             TARNVIEW_TEST_PACKAGE="1"))
         cls.deb = built.stdout.strip()
 
     @classmethod
@@ -139,6 +140,18 @@ class DebPackageTest(unittest.TestCase):
 
     def machine(self, systemd_running):
         return Machine(tempfile.mkdtemp(dir=self.scratch), systemd_running)
+
+    def test_an_agent_that_trusts_the_test_key_is_refused_outside_the_tests(self):
+        env = {k: v for k, v in os.environ.items() if k != "TARNVIEW_TEST_PACKAGE"}
+        out = os.path.join(self.scratch, "refused")
+        refused = subprocess.run([os.path.join(SOURCE_DIR, "packaging", "linux", "build-deb.sh"),
+                                  TARNVIEW_EXE, VERSION, out], env=env, capture_output=True,
+                                 text=True)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("build-deb: " + TARNVIEW_EXE + " trusts the repository's test rule-signing "
+                      "key 672afe0f2b929a1babe0430482c313dbdae761cbf797f7ab324a3972f038cf21",
+                      refused.stderr)
+        self.assertFalse(os.path.exists(out))
 
     def test_control_fields(self):
         self.assertEqual(os.path.basename(self.deb), f"tarnview_{VERSION}_amd64.deb")

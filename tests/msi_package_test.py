@@ -17,16 +17,20 @@ IN_SCRIPT, NO_IMPERSONATE, HIDE_TARGET = 0x400, 0x800, 0x2000
 EXE_FROM_FILE, SET_PROPERTY = 18, 51
 
 
-def run(args):
-    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+def build_msi():
+    return os.path.join(SOURCE_DIR, "packaging", "windows", "build-msi.sh")
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, check=True, capture_output=True, text=True, **kwargs).stdout
 
 
 class MsiPackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix="tarnview-msi-")
-        cls.msi = run([os.path.join(SOURCE_DIR, "packaging", "windows", "build-msi.sh"),
-                       TARNVIEW_EXE, VERSION, cls.scratch]).strip()
+        cls.msi = run([build_msi(), TARNVIEW_EXE, VERSION, cls.scratch],
+                      env=dict(os.environ, TARNVIEW_TEST_PACKAGE="1")).strip()
 
     @classmethod
     def tearDownClass(cls):
@@ -37,6 +41,17 @@ class MsiPackageTest(unittest.TestCase):
         names, types and keys."""
         lines = run(["msiinfo", "export", self.msi, name]).splitlines()[3:]
         return {fields[0]: fields[1:] for fields in (line.split("\t") for line in lines)}
+
+    def test_an_agent_that_trusts_the_test_key_is_refused_outside_the_tests(self):
+        env = {k: v for k, v in os.environ.items() if k != "TARNVIEW_TEST_PACKAGE"}
+        out = os.path.join(self.scratch, "refused")
+        refused = subprocess.run([build_msi(), TARNVIEW_EXE, VERSION, out], env=env,
+                                 capture_output=True, text=True)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("build-msi: " + TARNVIEW_EXE + " trusts the repository's test rule-signing "
+                      "key 672afe0f2b929a1babe0430482c313dbdae761cbf797f7ab324a3972f038cf21",
+                      refused.stderr)
+        self.assertFalse(os.path.exists(out))
 
     def test_the_agent_goes_to_program_files(self):
         self.assertEqual(os.path.basename(self.msi), f"tarnview-{VERSION}.msi")

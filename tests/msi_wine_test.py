@@ -37,7 +37,8 @@ class MsiUnderWine(unittest.TestCase):
         self.wine.disable_file_scan()
         self.msi = subprocess.run(
             [os.path.join(SOURCE_DIR, "packaging", "windows", "build-msi.sh"), TARNVIEW_EXE,
-             VERSION, self.scratch], check=True, capture_output=True, text=True).stdout.strip()
+             VERSION, self.scratch], check=True, capture_output=True, text=True,
+            env=dict(os.environ, TARNVIEW_TEST_PACKAGE="1")).stdout.strip()
 
     def msiexec(self, *args):
         log = os.path.join(self.scratch, "msiexec.log")

@@ -8,6 +8,8 @@
 #   TARNVIEW_DEB_MAINTAINER   the Maintainer field (default: Brindlework <tarnview@brindlework.com>)
 #   TARNVIEW_DEB_COMPRESSION  dpkg-deb's compressor, optionally with a level: xz (default), gzip,
 #                             gzip:1, ...
+#   TARNVIEW_TEST_PACKAGE     1 packages an agent that trusts the repository's test key (tests
+#                             only); without it such an agent is refused
 set -euo pipefail
 
 if [ $# -ne 3 ]; then
@@ -29,6 +31,8 @@ if ! [[ $version =~ ^[0-9][A-Za-z0-9.+~-]*$ ]]; then
   echo "build-deb: $version is not a package version" >&2
   exit 1
 fi
+source "$here/../refuse_test_key.sh"
+refuse_test_key "$exe" build-deb
 arch=$(dpkg --print-architecture)
 
 work=$(mktemp -d)

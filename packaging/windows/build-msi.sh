@@ -3,7 +3,8 @@
 #
 #   packaging/windows/build-msi.sh <tarnview.exe> <version> <out dir>
 #
-# A release passes the windows-release executable.
+# A release passes the windows-release executable. An agent that trusts the repository's test
+# rule-signing key is refused unless TARNVIEW_TEST_PACKAGE=1 (the package tests).
 set -euo pipefail
 
 if [ $# -ne 3 ]; then
@@ -22,6 +23,8 @@ if ! [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
   echo "build-msi: $version is not a version of the form 1.2.3" >&2
   exit 1
 fi
+source "$here/../refuse_test_key.sh"
+refuse_test_key "$exe" build-msi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -25,6 +25,8 @@ class Gunzip {
   // further pieces are ignored.
   bool feed(std::string_view piece);
   const std::string& decoded() const { return decoded_; }
+  // The data fed so far ends where a member ends, and none of it was refused or cut.
+  bool whole() const { return memberEnded_ && !ended_; }
   std::string takeDecoded() { return std::move(decoded_); }
 
  private:

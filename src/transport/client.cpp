@@ -107,7 +107,15 @@ base::Result<platform::HttpResponse> Client::send(platform::HttpRequest request,
   request.bodyLimit = bodyLimit;
   request.proxy = proxyURL_.empty() ? platform::ProxyMode::Environment : platform::ProxyMode::Fixed;
   request.proxyURL = proxyURL_;
-  return send_(request);
+  base::Result<platform::HttpResponse> response = send_(request);
+  // A console's answer is decoded as one document, so a part of one must not pass for it.
+  if (response && response->status == 200 && !response->complete) {
+    const std::string size = std::to_string(response->body.size());
+    return base::fail("answer from " + redact(request.url) +
+                      (response->body.size() >= bodyLimit ? " larger than " + size + " bytes"
+                                                          : " cut short after " + size + " bytes"));
+  }
+  return response;
 }
 
 }  // namespace tarnview::transport

@@ -145,11 +145,12 @@ TEST(ConsoleExchange, EveryRefusalReachesTheCallerAsItsOwnError) {
       {"redirect", "rules", "rules: HTTP 302"},
       {"html", "report", "bad json from server: "},
       {"html", "rules", "rules: invalid pack"},
-      // The trickled answer is "{}" and spaces: what arrives before the time-out still decodes.
-      {"trickle", "report", "ok"},
-      {"trickle", "rules", "rules: invalid pack"},
-      {"oversized", "report", "bad json from server: "},
-      {"oversized", "rules", "rules: invalid pack"},
+      // The trickled answer is "{}" and spaces: what arrives before the time-out would still
+      // decode, but it is not the whole answer.
+      {"trickle", "report", "answer from {console}/v1/report cut short after "},
+      {"trickle", "rules", "answer from {console}/v1/rules cut short after "},
+      {"oversized", "report", "answer from {console}/v1/report larger than "},
+      {"oversized", "rules", "answer from {console}/v1/rules larger than "},
       {"not-json", "report", "bad json from server: "},
       {"not-json", "rules", "rules: invalid pack"},
       {"wrong-shape", "report", "bad json from server: "},
@@ -162,8 +163,8 @@ TEST(ConsoleExchange, EveryRefusalReachesTheCallerAsItsOwnError) {
       {"server-error", "enroll", "enroll: HTTP 500: internal server error"},
       {"redirect", "enroll", "enroll: HTTP 302: "},
       {"html", "enroll", "enroll: bad response: " + html},
-      {"trickle", "enroll", "enroll: bad response: "},
-      {"oversized", "enroll", "enroll: bad response: {\"padding\": \"xxx"},
+      {"trickle", "enroll", "answer from {console}/v1/enroll cut short after "},
+      {"oversized", "enroll", "answer from {console}/v1/enroll larger than "},
       {"not-json", "enroll", "enroll: bad response: this is not json"},
       {"wrong-shape", "enroll", R"(enroll: bad response: {"device_id": 12345})"},
       {"long-device-id", "enroll", "enroll: bad response: {\"device_id\": \"ddd"},
@@ -175,7 +176,11 @@ TEST(ConsoleExchange, EveryRefusalReachesTheCallerAsItsOwnError) {
     SCOPED_TRACE(std::string(c.mode) + " on " + c.endpoint);
     ASSERT_TRUE(console->control(std::string(R"({"mode": ")") + c.mode + R"(", "endpoint": ")" +
                                  c.endpoint + R"(", "times": 1, "retry_after_seconds": 119})"));
-    EXPECT_THAT(refusalOf(device.client, c.endpoint), StartsWith(c.error));
+    std::string error = c.error;
+    if (const std::size_t at = error.find("{console}"); at != std::string::npos) {
+      error.replace(at, std::string_view("{console}").size(), console->url());
+    }
+    EXPECT_THAT(refusalOf(device.client, c.endpoint), StartsWith(error));
     EXPECT_THAT(lastLogEntry(*console), HasSubstr(std::string("\"mode\":\"") + c.mode + "\""));
   }
   // Nothing followed a redirect, and a new enrollment makes the client whole again.

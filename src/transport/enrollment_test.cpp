@@ -96,7 +96,7 @@ TEST(Enroll, RefusedAnswersNameTheStatusOrTheBody) {
       {"missing", 200, "null", "enroll: bad response: null"},
       {"html", 200, html, "enroll: bad response: <html>?<body>" + std::string(147, 'x') + "\u2026"},
       {"over 1 MiB, cut", 200, oneMiB + "\"}",
-       "enroll: bad response: " + oneMiB.substr(0, 160) + "\u2026"},
+       "answer from http://127.0.0.1:8080/tenant/v1/enroll larger than 1048576 bytes"},
       {"created", 201, R"({"device_id": "dev_1"})", R"(enroll: HTTP 201: {"device_id": "dev_1"})"},
       {"redirect", 302, "", "enroll: HTTP 302: "},
       {"unknown token", 401, " {\"error\": \"unknown token\"}\n",
@@ -109,6 +109,7 @@ TEST(Enroll, RefusedAnswersNameTheStatusOrTheBody) {
     f.console.answer = {c.status, c.body, {}};
     platform::HttpSender capped = [&f](const platform::HttpRequest& request) {
       base::Result<platform::HttpResponse> response = f.console.sender()(request);
+      response->complete = response->body.size() <= request.bodyLimit;
       response->body.resize(std::min(response->body.size(), request.bodyLimit));
       return response;
     };
@@ -117,6 +118,26 @@ TEST(Enroll, RefusedAnswersNameTheStatusOrTheBody) {
     EXPECT_EQ(enrolled ? "" : enrolled.error().text(), c.error);
     EXPECT_EQ(client.Enrolled(), c.error.empty());
     EXPECT_EQ(platform::readFile(client.identityPath()).has_value(), c.error.empty());
+  }
+}
+
+// A connection that drops mid-body leaves a document that may decode; it is still no answer.
+TEST(Enroll, AnAnswerCutShortIsAnErrorUnlessItIsARefusal) {
+  const struct {
+    int status;
+    std::string error;
+  } cases[] = {
+      {200, "answer from http://127.0.0.1:8080/tenant/v1/enroll cut short after 23 bytes"},
+      {401, R"(enroll: HTTP 401: {"device_id": "dev_1"})"},
+  };
+  for (const auto& c : cases) {
+    EnrollFixture f;
+    f.console.answer = {c.status, R"({"device_id": "dev_1"} )", {}, false};
+    Client client = *Client::New(kServer, f.dir.path(), "0.4.5", f.console.sender());
+    base::Status enrolled = client.Enroll("tok", {});
+    ASSERT_FALSE(enrolled);
+    EXPECT_EQ(enrolled.error().text(), c.error);
+    EXPECT_FALSE(client.Enrolled());
   }
 }
 

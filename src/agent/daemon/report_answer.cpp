@@ -29,7 +29,8 @@ bool applyReportAnswer(const base::json::Value& answer, const config::Config& co
   status.LastReportOK = true;
   status.LastError.clear();
   if (const base::json::Value* confidence = answer.find("device_confidence")) {
-    if (const std::string* text = confidence->string()) status.Confidence = *text;
+    const std::string* text = confidence->string();
+    if (text && text->size() <= kConfidenceMaxBytes) status.Confidence = *text;
   }
   if (const base::json::Value* heartbeat = answer.find("heartbeat_minutes")) {
     if (const base::json::Number* n = heartbeat->number()) {

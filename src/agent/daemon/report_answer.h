@@ -13,6 +13,9 @@ namespace tarnview::agent {
 inline constexpr std::int64_t kHeartbeatMinutesMin = 1;
 inline constexpr std::int64_t kHeartbeatMinutesMax = 1440;
 inline constexpr std::int64_t kFullScanMinutesMax = 10080;
+// A console's confidence word is short; a longer text is dropped rather than written to the
+// status file every cycle.
+inline constexpr std::size_t kConfidenceMaxBytes = 256;
 
 // A JSON number cut toward zero; one beyond the 64-bit range (or beyond any double) counts as
 // the lowest integer, so that clamping it gives the lower bound.

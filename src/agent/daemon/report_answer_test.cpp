@@ -69,9 +69,14 @@ TEST(ReportAnswer, IntervalsFromTheConsole) {
 }
 
 TEST(ReportAnswer, ConfidenceAndOutdatedRulesTakeOnlyTheirOwnTypes) {
-  const std::tuple<const char*, const char*, bool> cases[] = {
+  const std::string longest(kConfidenceMaxBytes, 'x');
+  const std::string longestAnswer = R"({"device_confidence": ")" + longest + R"("})";
+  const std::string tooLongAnswer = R"({"device_confidence": "x)" + longest + R"("})";
+  const std::tuple<const char*, std::string, bool> cases[] = {
       {R"({"device_confidence": "high", "rules_outdated": true})", "high", true},
       {R"({"device_confidence": 1, "rules_outdated": "true"})", "kept", false},
+      {longestAnswer.c_str(), longest, false},
+      {tooLongAnswer.c_str(), "kept", false},
       {R"({"rules_outdated": false})", "kept", false},
       {R"({})", "kept", false},
   };

@@ -12,6 +12,14 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
+// Line and paragraph separators end a line in JavaScript; the bidirectional embeddings,
+// overrides and isolates reorder what a person sees, so a file named "txt.exe" can show as
+// "exe.txt". Escaped, the text reads the same to any parser and shows as it is.
+bool misleadsAReader(char32_t rune) {
+  return rune == 0x2028 || rune == 0x2029 || (rune >= 0x202A && rune <= 0x202E) ||
+         (rune >= 0x2066 && rune <= 0x2069);
+}
+
 void appendQuoted(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
@@ -20,8 +28,9 @@ void appendQuoted(std::string& out, std::string_view text) {
       const utf8::Rune r = utf8::decode(text, i);
       if (r.value == utf8::kReplacement && r.width == 1) {
         out += "\\ufffd";
-      } else if (r.value == 0x2028 || r.value == 0x2029) {
-        out += r.value == 0x2028 ? "\\u2028" : "\\u2029";
+      } else if (misleadsAReader(r.value)) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(r.value >> shift) & 0xF];
       } else {
         out.append(text.substr(i, r.width));
       }

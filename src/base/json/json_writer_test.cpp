@@ -64,6 +64,9 @@ TEST(JsonWriter, EscapesStringsAndKeys) {
       {std::string("\x01\b\f\x1F\0", 5), R"("\u0001\u0008\u000c\u001f\u0000")"},
       {"<a>&", R"("\u003ca\u003e\u0026")"},
       {"\u2028\u2029", R"("\u2028\u2029")"},
+      // Bidirectional controls at both ends of each range, and their neighbours left alone.
+      {"txt\u202E\u202Aexe.\u2066\u2069", R"("txt\u202e\u202aexe.\u2066\u2069")"},
+      {"\u2029\u202F\u2065\u206A", "\"\\u2029\u202F\u2065\u206A\""},
       {"a\xFF"
        "b\xC3",
        R"("a\ufffdb\ufffd")"},

@@ -1,5 +1,6 @@
 #include "collectors/software/desktop_entry.h"
 
+#include <algorithm>
 #include <map>
 
 #include "base/text/split.h"
@@ -72,16 +73,25 @@ std::optional<DesktopApp> parseDesktopEntry(std::string_view text) {
   return app;
 }
 
-void addDesktopEntries(const std::string& dir, std::string_view scope, InstalledAppList& apps) {
+void addDesktopEntries(const std::string& dir, std::string_view scope, InstalledAppList& apps,
+                       DesktopEntryBudget& budget) {
   auto listing = platform::listDirectory(dir);
   if (!listing) return;
   listing->sortByName();
   for (const auto& entry : listing->entries()) {
     const std::string_view name = listing->name(entry);
     if (!name.ends_with(".desktop") || entry.info.kind == platform::FileKind::Directory) continue;
-    const auto text = platform::readUserFilePrefix(platform::joinPath(dir, name),
-                                                   kDesktopEntryLimit, &entry.info);
+    if (budget.files == 0 || budget.bytes == 0) {
+      budget.spent = true;
+      return;
+    }
+    --budget.files;
+    const std::size_t limit = std::min(kDesktopEntryLimit, budget.bytes);
+    const auto text = platform::readUserFilePrefix(platform::joinPath(dir, name), limit,
+                                                   &entry.info);
     if (!text) continue;
+    budget.bytes -= text->size();
+    if (limit < kDesktopEntryLimit && text->size() == limit) budget.spent = true;
     if (auto app = parseDesktopEntry(*text)) {
       apps.add(app->name, "", std::move(app->path), scope);
     }

@@ -19,8 +19,18 @@ struct DesktopApp {
 // nothing. Lines that are not "key=value" are passed over.
 std::optional<DesktopApp> parseDesktopEntry(std::string_view text);
 
-// Adds the applications of the ".desktop" files in `dir`, in name order, with `scope`. A
-// directory or file that cannot be read adds nothing.
-void addDesktopEntries(const std::string& dir, std::string_view scope, InstalledAppList& apps);
+// How much of the desktop entry files, which users control, one inventory may read: a home of
+// many large entries must not cost a scan minutes and memory.
+struct DesktopEntryBudget {
+  std::size_t files = 0;
+  std::size_t bytes = 0;
+  // Set once an entry was passed over because the budget was spent.
+  bool spent = false;
+};
+
+// Adds the applications of the ".desktop" files in `dir`, in name order, with `scope`, each
+// read taken from `budget`. A directory or file that cannot be read adds nothing.
+void addDesktopEntries(const std::string& dir, std::string_view scope, InstalledAppList& apps,
+                       DesktopEntryBudget& budget);
 
 }  // namespace tarnview::collectors

@@ -74,8 +74,10 @@ TEST(DesktopEntry, AddsTheLaunchersOfADirectoryInNameOrder) {
   tree.file("kde/f.desktop", "[Desktop Entry]\nType=Application\nName=In a subdirectory\n");
 
   InstalledAppList apps;
-  addDesktopEntries(tree.path(), kUserScope, apps);
-  addDesktopEntries(tree.path("missing"), kUserScope, apps);
+  DesktopEntryBudget budget{10, 1 << 20};
+  addDesktopEntries(tree.path(), kUserScope, apps, budget);
+  addDesktopEntries(tree.path("missing"), kUserScope, apps, budget);
+  EXPECT_FALSE(budget.spent);
   const std::vector<InstalledApp> found = apps.take();
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].DisplayName, "Ollama");
@@ -84,6 +86,34 @@ TEST(DesktopEntry, AddsTheLaunchersOfADirectoryInNameOrder) {
   EXPECT_EQ(found[1].Location, "/opt/jan");
   EXPECT_EQ(found[1].Scope, "user");
   EXPECT_EQ(found[1].Version, "");
+}
+
+// Each entry read costs a file and its bytes; what the budget cannot pay for is not read.
+TEST(DesktopEntry, ReadsNoFurtherThanTheBudget) {
+  testsupport::TempDir temp;
+  testsupport::FileTree tree(temp);
+  const std::string entry = "[Desktop Entry]\nType=Application\nName=";
+  for (const char* name : {"a", "b", "c"}) tree.file(std::string(name) + ".desktop", entry + name);
+  const struct {
+    DesktopEntryBudget budget;
+    std::vector<std::string> names;
+    bool spent;
+  } cases[] = {
+      {{3, 1 << 20}, {"a", "b", "c"}, false},
+      {{2, 1 << 20}, {"a", "b"}, true},
+      {{10, 2 * entry.size() + 2}, {"a", "b"}, true},
+      {{10, 2 * entry.size() + 3}, {"a", "b"}, true},
+      {{10, 3 * entry.size() + 4}, {"a", "b", "c"}, false},
+  };
+  for (const auto& c : cases) {
+    DesktopEntryBudget budget = c.budget;
+    InstalledAppList apps;
+    addDesktopEntries(tree.path(), kUserScope, apps, budget);
+    std::vector<std::string> names;
+    for (const InstalledApp& app : apps.take()) names.push_back(app.DisplayName);
+    EXPECT_EQ(names, c.names) << c.budget.files << " files, " << c.budget.bytes << " bytes";
+    EXPECT_EQ(budget.spent, c.spent) << c.budget.files << " files, " << c.budget.bytes;
+  }
 }
 
 }  // namespace

@@ -53,8 +53,9 @@ TEST(PackageLocationsLinux, UnreadableDirectoriesHoldNothing) {
   EXPECT_TRUE(npmPackagesUnder({tree.path("loop")}, {}, {"ollama"}).empty());
   EXPECT_TRUE(existingDirectories({tree.path("loop"), tree.path("loop") + "/*"}, {}).empty());
   InstalledAppList apps;
-  addDesktopEntries(tree.path("loop"), kUserScope, apps);
-  addDesktopEntries(tree.path("apps"), kUserScope, apps);
+  DesktopEntryBudget budget{10, 1 << 20};
+  addDesktopEntries(tree.path("loop"), kUserScope, apps, budget);
+  addDesktopEntries(tree.path("apps"), kUserScope, apps, budget);
   const std::vector<InstalledApp> found = apps.take();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].DisplayName, "Ollama");

@@ -54,6 +54,9 @@ struct HttpResponse {
   std::string body;
   // The headers of the final answer, in the order received.
   std::vector<HttpHeader> headers;
+  // False when the body ended early: cut at bodyLimit, or by such a failure. A caller that
+  // decodes the body as a whole document must not take a part for the whole.
+  bool complete = true;
 
   // The value of the first header of that name (letter case ignored), or nullptr.
   const std::string* header(std::string_view name) const;

@@ -317,8 +317,11 @@ base::Result<HttpResponse> sendHttpRequest(const HttpRequest& request) {
 
   long status = 0;
   curl().easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  // A body cut at the limit stops the transfer too, so only an untroubled one is whole.
+  const bool complete = code == CURLE_OK && (!state.gunzip || state.gunzip->whole());
   std::string body = state.gunzip ? state.gunzip->takeDecoded() : std::move(state.body);
-  return HttpResponse{static_cast<int>(status), std::move(body), std::move(state.headers)};
+  return HttpResponse{static_cast<int>(status), std::move(body), std::move(state.headers),
+                      complete};
 }
 
 }  // namespace tarnview::platform

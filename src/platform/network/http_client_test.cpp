@@ -77,6 +77,7 @@ TEST(HttpClient, SendsMethodHeadersAndBodyAndReturnsTheAnswer) {
   ASSERT_TRUE(response) << response.error().text();
   EXPECT_EQ(response->status, 201);
   EXPECT_EQ(response->body, "made");
+  EXPECT_TRUE(response->complete);
   ASSERT_EQ(server->requests().size(), 1u);
   const std::string sent = server->requests()[0];
   EXPECT_THAT(sent, StartsWith("POST /v1/things?x=1 HTTP/1.1\r\n"));
@@ -118,18 +119,21 @@ TEST(HttpClient, BodyStopsAtTheLimitAfterGzipDecoding) {
     const char* name;
     std::string answer;
     std::string body;
+    bool complete;
   };
   const std::string gzipHeader = "Content-Encoding: gzip\r\n";
   const std::string large(100000, 'x');
   const Case cases[] = {
-      {"plain, larger than the limit", httpAnswer(200, large), large.substr(0, 65536)},
+      {"plain, larger than the limit", httpAnswer(200, large), large.substr(0, 65536), false},
+      {"plain, as large as the limit", httpAnswer(200, large.substr(0, 65536)),
+       large.substr(0, 65536), true},
       {"gzip", httpAnswer(200, testsupport::kGzipModels, gzipHeader),
-       R"({"object": "list", "data": [{"id": "gz-model"}]})"},
+       R"({"object": "list", "data": [{"id": "gz-model"}]})", true},
       {"gzip, larger than the limit once decoded",
-       httpAnswer(200, testsupport::kGzipManyLetters, gzipHeader), std::string(65536, 'a')},
+       httpAnswer(200, testsupport::kGzipManyLetters, gzipHeader), std::string(65536, 'a'), false},
       {"gzip, two members",
        httpAnswer(200, testsupport::kGzipStored + testsupport::kGzipNamed, gzipHeader),
-       "stored, not squeezednamed"},
+       "stored, not squeezednamed", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,6 +147,7 @@ TEST(HttpClient, BodyStopsAtTheLimitAfterGzipDecoding) {
     ASSERT_TRUE(response) << response.error().text();
     EXPECT_EQ(response->status, 200);
     EXPECT_EQ(response->body, c.body);
+    EXPECT_EQ(response->complete, c.complete);
     ASSERT_EQ(server->requests().size(), 1u);
     EXPECT_THAT(server->requests()[0], HasSubstr("\r\nAccept-Encoding: gzip\r\n"));
   }
@@ -159,6 +164,19 @@ TEST(HttpClient, UndecodableGzipEndsTheBodyButKeepsTheAnswer) {
   ASSERT_TRUE(response) << response.error().text();
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->body, "");
+  EXPECT_FALSE(response->complete);
+}
+
+TEST(HttpClient, ABodyTheConnectionCutsIsIncomplete) {
+  auto server = serve(LoopbackHttpServer::answering(
+      "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n{\"device_id\": \"d\"}"));
+
+  base::Result<HttpResponse> response = sendHttpRequest(getRequest(server->port()));
+
+  ASSERT_TRUE(response) << response.error().text();
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->body, R"({"device_id": "d"})");
+  EXPECT_FALSE(response->complete);
 }
 
 TEST(HttpClient, TrickledBodyIsCutAtTheTotalTimeout) {
@@ -179,6 +197,7 @@ TEST(HttpClient, TrickledBodyIsCutAtTheTotalTimeout) {
   EXPECT_EQ(response->status, 200);
   EXPECT_THAT(response->body.size(), ::testing::AllOf(::testing::Gt(0u), ::testing::Lt(1000u)));
   EXPECT_EQ(response->body, std::string(response->body.size(), 'x'));
+  EXPECT_FALSE(response->complete);
   EXPECT_GE(took, milliseconds(600));
   EXPECT_LT(took, milliseconds(2500));
 }

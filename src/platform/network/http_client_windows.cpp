@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "base/gunzip.h"
 #include "base/text/credential_mask.h"
+#include "base/text/decimal.h"
 #include "base/text/quote.h"
 #include "base/url/url.h"
 #include "platform/network/http_client.h"
@@ -174,30 +176,54 @@ milliseconds remaining(Clock::time_point deadline) {
   return std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
 }
 
+// How reading a body ended: at its end or not, and after how many bytes as they came.
+struct BodyRead {
+  bool reachedEnd = false;
+  std::size_t bytes = 0;
+};
+
 // Hands the body to `take` as it arrives, until the end, `limit` bytes, the deadline, or until
 // `take` wants no more; a failure only ends the body.
-void readBody(HINTERNET request, std::size_t limit, std::optional<Clock::time_point> deadline,
-              const std::function<bool(std::string_view)>& take) {
-  std::size_t read = 0;
-  while (read < limit) {
+BodyRead readBody(HINTERNET request, std::size_t limit, std::optional<Clock::time_point> deadline,
+                  const std::function<bool(std::string_view)>& take) {
+  BodyRead read;
+  for (;;) {
     if (deadline) {
       const milliseconds left = remaining(*deadline);
       if (left.count() <= 0 ||
           !setDword(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, static_cast<DWORD>(left.count()))) {
-        break;
+        return read;
       }
     }
     // Waits for some data only, where a read would wait for all it asked for.
     DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(request, &available) || available == 0) break;
+    if (!WinHttpQueryDataAvailable(request, &available)) return read;
+    if (available == 0 || read.bytes >= limit) {
+      read.reachedEnd = available == 0;
+      return read;
+    }
     char chunk[kReadChunk];
     const DWORD wanted =
-        static_cast<DWORD>(std::min<std::size_t>({sizeof chunk, available, limit - read}));
+        static_cast<DWORD>(std::min<std::size_t>({sizeof chunk, available, limit - read.bytes}));
     DWORD got = 0;
-    if (!WinHttpReadData(request, chunk, wanted, &got) || got == 0) break;
-    read += got;
-    if (!take(std::string_view(chunk, got))) break;
+    if (!WinHttpReadData(request, chunk, wanted, &got)) return read;
+    if (got == 0) {
+      read.reachedEnd = true;
+      return read;
+    }
+    read.bytes += got;
+    if (!take(std::string_view(chunk, got))) return read;
   }
+}
+
+// Whether a body read as it came ends where its Content-Length, if any, says: WinHTTP takes a
+// connection closed early for the body's end (Wine's does, at least).
+bool wholeBody(const HttpResponse& response, const BodyRead& read) {
+  if (!read.reachedEnd) return false;
+  const std::string* length = response.header("Content-Length");
+  if (length == nullptr) return true;
+  const std::optional<std::int64_t> expected = base::parseDecimal(*length);
+  return expected && *expected >= 0 && static_cast<std::uint64_t>(*expected) == read.bytes;
 }
 
 bool isGzipEncoded(HINTERNET request) {
@@ -243,14 +269,20 @@ HttpResponse readResponse(const OpenedRequest& request, DWORD status,
   if (request.decodeGzipHere && isGzipEncoded(handle)) {
     // Decoded as it arrives: reading ends as soon as the decoded body reaches its limit.
     base::Gunzip gunzip(httpRequest.bodyLimit);
-    readBody(handle, std::numeric_limits<std::size_t>::max(), limits.deadline,
-             [&gunzip](std::string_view piece) { return gunzip.feed(piece); });
+    const BodyRead read =
+        readBody(handle, std::numeric_limits<std::size_t>::max(), limits.deadline,
+                 [&gunzip](std::string_view piece) { return gunzip.feed(piece); });
+    response.complete = wholeBody(response, read) && gunzip.whole();
     response.body = gunzip.takeDecoded();
   } else {
-    readBody(handle, httpRequest.bodyLimit, limits.deadline, [&response](std::string_view piece) {
-      response.body.append(piece);
-      return true;
-    });
+    const BodyRead read = readBody(handle, httpRequest.bodyLimit, limits.deadline,
+                                   [&response](std::string_view piece) {
+                                     response.body.append(piece);
+                                     return true;
+                                   });
+    // Where WinHTTP decoded gzip itself, the length it announced is not the body's.
+    const bool decodedBySystem = httpRequest.acceptGzip && response.header("Content-Encoding");
+    response.complete = decodedBySystem ? read.reachedEnd : wholeBody(response, read);
   }
   return response;
 }
