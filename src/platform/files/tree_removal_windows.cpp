@@ -45,7 +45,9 @@ std::vector<Entry> entriesOf(HANDLE directory) {
   std::vector<Entry> entries;
   forEachDirectoryRecord(directory, [&](const FILE_FULL_DIR_INFO& record) {
     std::wstring_view name(record.FileName, record.FileNameLength / sizeof(wchar_t));
-    if (name != L"." && name != L"..") entries.push_back({std::wstring(name), record.FileAttributes});
+    if (name != L"." && name != L"..") {
+      entries.push_back({std::wstring(name), record.FileAttributes});
+    }
   });
   return entries;
 }

@@ -169,7 +169,8 @@ TEST(HttpClient, UndecodableGzipEndsTheBodyButKeepsTheAnswer) {
 
 TEST(HttpClient, ABodyTheConnectionCutsIsIncomplete) {
   auto server = serve(LoopbackHttpServer::answering(
-      "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n{\"device_id\": \"d\"}"));
+      "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n"
+      "{\"device_id\": \"d\"}"));
 
   base::Result<HttpResponse> response = sendHttpRequest(getRequest(server->port()));
 
