@@ -9,8 +9,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "testsupport/named_process.h"
 #include "testsupport/file_contents.h"
+#include "testsupport/file_tree.h"
+#include "testsupport/named_process.h"
 #include "testsupport/service_machine_linux.h"
 
 namespace tarnview {
@@ -144,6 +145,21 @@ TEST(InstallEndToEnd, UninstallRemovesWhatIsThere) {
       EXPECT_FALSE(fs::exists(fs::symlink_status(machine.stateDir())));
     }
   }
+}
+
+// A link planted in the state directory goes; what it points to stays whole.
+TEST(InstallEndToEnd, PurgeRemovesLinksNeverWhatTheyPointTo) {
+  ServiceMachine machine;
+  const std::string outside = machine.scratch("outside");
+  testsupport::FileTree(outside).file("inner/keep.txt", "keep me");
+  fs::create_directories(machine.stateDir());
+  fs::create_directory_symlink(outside, machine.stateDir() + "/logs");
+
+  const testsupport::ProgramRun uninstall = machine.run({"uninstall", "--purge"});
+
+  ASSERT_EQ(uninstall.exitCode, 0) << uninstall.err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(machine.stateDir())));
+  EXPECT_EQ(contentsOf(outside + "/inner/keep.txt"), "keep me");
 }
 
 // What the Debian package installed is left to the package manager.
