@@ -60,7 +60,7 @@ std::expected<ScanOptions, int> parseScanOptions(std::span<const std::string> ar
 
 void cmdScan(bool full, const CommandStreams& streams) {
   // A scan nearly always probes some loopback listener over HTTP; the client loads meanwhile.
-  platform::prepareHttpClient();
+  const std::jthread preparing = platform::prepareHttpClient();
   const config::LoadResult loaded = config::Load();
   if (loaded.error) platform::processLogger().fatal("config: " + redactErr(*loaded.error).text());
   const config::Config& cfg = loaded.config;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/error.h"
@@ -85,8 +86,10 @@ void appendHeaderLines(std::string_view head, std::vector<HttpHeader>& headers);
 base::Result<HttpResponse> sendHttpRequest(const HttpRequest& request);
 
 // Gets the HTTP client ready on another thread, so that a run that will send a request soon
-// does not wait for it then; where the client needs no loading it does nothing.
-void prepareHttpClient();
+// does not wait for it then; where the client needs no loading it does nothing. The loading
+// ends, at the latest, when the returned thread goes away: a process that exits while the
+// client's libraries still start up tears down what they are using.
+[[nodiscard]] std::jthread prepareHttpClient();
 
 // Something that sends one request: sendHttpRequest in the agent, a fake in tests.
 using HttpSender = std::function<base::Result<HttpResponse>(const HttpRequest& request)>;

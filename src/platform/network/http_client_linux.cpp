@@ -283,9 +283,8 @@ base::Result<std::optional<CURLcode>> runTransfer(CURLM* multi, const HttpReques
 
 }  // namespace
 
-void prepareHttpClient() {
-  // Joined when the process exits: it never ends while the loader is at work.
-  static std::jthread loading([] { loadedCurlLibrary(); });
+std::jthread prepareHttpClient() {
+  return std::jthread([] { loadedCurlLibrary(); });
 }
 
 base::Result<HttpResponse> sendHttpRequest(const HttpRequest& request) {

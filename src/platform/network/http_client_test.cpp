@@ -51,7 +51,7 @@ milliseconds since(std::chrono::steady_clock::time_point start) {
 // each must wait for it and succeed, not fail or send through a half-ready client.
 TEST(HttpClient, RequestsMadeWhileTheClientIsPreparedSucceed) {
   auto server = serve(LoopbackHttpServer::answering(httpAnswer(200, "ok")));
-  prepareHttpClient();
+  const std::jthread preparing = prepareHttpClient();
   std::vector<std::optional<base::Result<HttpResponse>>> responses(3);
   std::vector<std::thread> senders;
   for (auto& response : responses) {

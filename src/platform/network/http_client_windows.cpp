@@ -368,7 +368,7 @@ bool failedToResolve(const base::Error& error) {
 }  // namespace
 
 // WinHTTP is linked and loaded with the executable.
-void prepareHttpClient() {}
+std::jthread prepareHttpClient() { return std::jthread(); }
 
 base::Result<HttpResponse> sendHttpRequest(const HttpRequest& httpRequest) {
   Limits limits{std::nullopt, httpRequest.responseHeaderTimeout};
