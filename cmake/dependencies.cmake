@@ -19,7 +19,7 @@ if(WIN32)
   # executable would need zlib1.dll. Its header is in the cross compiler's own include folder.
   find_library(TARNVIEW_ZLIB_STATIC NAMES libz.a REQUIRED)
   target_link_libraries(tarnview_deps INTERFACE ${TARNVIEW_SODIUM_PREFIX}/lib/libsodium.a
-    ${TARNVIEW_ZLIB_STATIC} winhttp bcrypt advapi32 iphlpapi ws2_32 userenv shell32 ole32 netapi32)
+    ${TARNVIEW_ZLIB_STATIC} winhttp bcrypt advapi32 iphlpapi ws2_32 psapi wtsapi32 userenv shell32 ole32 netapi32)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)

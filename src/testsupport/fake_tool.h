@@ -9,8 +9,11 @@
 // Wine lacks, at the tools' own paths, and prints the fixtures given here.
 namespace tarnview::testsupport {
 
+// A program built beside the test binary, such as "fake_tool.exe".
+std::string testProgramPath(const std::string& fileName);
+
 // fake_tool.exe, built beside the test binary.
-std::string fakeToolPath();
+inline std::string fakeToolPath() { return testProgramPath("fake_tool.exe"); }
 
 // For the lifetime of the object: the fake tool in place of the tools installed, and a fixture
 // directory of its own. Afterwards the original tools are back.

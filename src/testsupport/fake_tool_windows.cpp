@@ -57,10 +57,11 @@ void writeFile(const std::string& path, const std::string& content, platform::Op
 
 }  // namespace
 
-std::string fakeToolPath() {
+std::string testProgramPath(const std::string& fileName) {
   const base::Result<std::string> self = platform::executablePath();
   if (!self) return {};
-  const fs::path path = fs::path(platform::toUtf16(*self)).parent_path() / L"fake_tool.exe";
+  const fs::path path =
+      fs::path(platform::toUtf16(*self)).parent_path() / platform::toUtf16(fileName);
   return platform::toUtf8(path.wstring());
 }
 

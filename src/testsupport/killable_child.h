@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,8 @@ class KillableChild {
   // Kills the child, waits until it is gone and reads the rest of its output. False when it
   // had already ended by itself.
   bool kill();
+
+  std::int64_t pid() const;
 
   // Everything read so far.
   const std::string& output() const { return output_; }

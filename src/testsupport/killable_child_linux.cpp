@@ -93,4 +93,6 @@ bool KillableChild::kill() {
   return running && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+std::int64_t KillableChild::pid() const { return native_->pid; }
+
 }  // namespace tarnview::testsupport

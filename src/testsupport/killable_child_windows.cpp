@@ -113,4 +113,6 @@ bool KillableChild::kill() {
   return terminated && code == kKilledExitCode;
 }
 
+std::int64_t KillableChild::pid() const { return GetProcessId(native_->process.get()); }
+
 }  // namespace tarnview::testsupport

@@ -28,9 +28,18 @@ base::Error lastError(const std::string& what) {
   return platform::win32Error(what, GetLastError());
 }
 
-}  // namespace
+// The processes the job has held, the program itself included.
+int processesOf(HANDLE job) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
+                                 sizeof accounting, nullptr)) {
+    return -1;
+  }
+  return static_cast<int>(accounting.TotalProcesses);
+}
 
-base::Result<ProgramRun> runProgram(const std::string& path, const std::vector<std::string>& args) {
+base::Result<ProgramRun> runProgramIn(HANDLE job, const std::string& path,
+                                      const std::vector<std::string>& args) {
   platform::UniqueHandle outRead, outWrite, errRead, errWrite;
   if (!makePipe(outRead, outWrite) || !makePipe(errRead, errWrite)) {
     return base::fail(lastError("create pipe"));
@@ -44,12 +53,21 @@ base::Result<ProgramRun> runProgram(const std::string& path, const std::vector<s
   startup.hStdOutput = outWrite.get();
   startup.hStdError = errWrite.get();
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &info)) {
+  const DWORD flags = job == nullptr ? 0 : CREATE_SUSPENDED;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                      &startup, &info)) {
     return base::fail(lastError("start " + path));
   }
   const platform::UniqueHandle process(info.hProcess);
   const platform::UniqueHandle thread(info.hThread);
+  if (job != nullptr) {
+    if (!AssignProcessToJobObject(job, process.get())) {
+      base::Error error = lastError("put " + path + " into a job");
+      TerminateProcess(process.get(), 1);
+      return base::fail(std::move(error));
+    }
+    ResumeThread(thread.get());
+  }
   outWrite.reset();
   errWrite.reset();
 
@@ -62,6 +80,21 @@ base::Result<ProgramRun> runProgram(const std::string& path, const std::vector<s
   if (!GetExitCodeProcess(process.get(), &code))
     return base::fail(lastError("exit code of " + path));
   run.exitCode = static_cast<int>(code);
+  return run;
+}
+
+}  // namespace
+
+base::Result<ProgramRun> runProgram(const std::string& path, const std::vector<std::string>& args) {
+  return runProgramIn(nullptr, path, args);
+}
+
+base::Result<ProgramRun> runProgramCountingChildren(const std::string& path,
+                                                    const std::vector<std::string>& args) {
+  const platform::UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job.valid()) return base::fail(lastError("create job"));
+  base::Result<ProgramRun> run = runProgramIn(job.get(), path, args);
+  if (run) run->childrenStarted = processesOf(job.get()) - 1;
   return run;
 }
 

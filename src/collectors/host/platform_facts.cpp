@@ -6,15 +6,9 @@
 namespace tarnview::collectors {
 namespace {
 
-struct HostQueryOutput {
-  std::string Caption;
-  std::string Version;
-  std::string Model;
-  std::string Serial;
-  std::string User;
-};
+constexpr unsigned long kFirstWindows11Build = 22000;
 
-void bindHostQueryOutput(base::json::Fields& f, HostQueryOutput& out) {
+void bindHostRecords(base::json::Fields& f, HostRecords& out) {
   f.field("Caption", out.Caption);
   f.field("Version", out.Version);
   f.field("Model", out.Model);
@@ -26,17 +20,29 @@ std::string trimmed(std::string_view text) { return std::string(base::unicode::t
 
 }  // namespace
 
-std::optional<PlatformFacts> platformFactsFromQueryOutput(std::string_view output) {
-  auto decoded = base::json::decode<HostQueryOutput>(output, bindHostQueryOutput);
-  if (!decoded) return std::nullopt;
-  std::string_view caption = decoded->Caption;
+PlatformFacts platformFactsOf(const HostRecords& records) {
+  std::string_view caption = records.Caption;
   constexpr std::string_view kVendor = "Microsoft ";
   if (caption.starts_with(kVendor)) caption.remove_prefix(kVendor.size());
-  const std::string& user = decoded->User;
+  const std::string& user = records.User;
   const std::size_t backslash = user.rfind('\\');
-  return PlatformFacts{trimmed(std::string(caption) + " " + decoded->Version),
-                       trimmed(decoded->Model), trimmed(decoded->Serial),
+  return PlatformFacts{trimmed(std::string(caption) + " " + records.Version),
+                       trimmed(records.Model), trimmed(records.Serial),
                        backslash == std::string::npos ? user : user.substr(backslash + 1)};
+}
+
+std::string windowsCaption(std::string_view productName, unsigned long build) {
+  constexpr std::string_view kTen = "Windows 10";
+  if (build < kFirstWindows11Build || !productName.starts_with(kTen)) {
+    return std::string(productName);
+  }
+  return "Windows 11" + std::string(productName.substr(kTen.size()));
+}
+
+std::optional<PlatformFacts> platformFactsFromQueryOutput(std::string_view output) {
+  auto decoded = base::json::decode<HostRecords>(output, bindHostRecords);
+  if (!decoded) return std::nullopt;
+  return platformFactsOf(*decoded);
 }
 
 void applyPlatformFacts(const PlatformFacts& facts, SysInfo& info) {

@@ -47,5 +47,21 @@ TEST(PlatformFacts, OutputThatIsNotTheObjectGivesNothing) {
   }
 }
 
+TEST(PlatformFacts, TheRegistrysProductNameReadsAsTheQuerysCaption) {
+  struct Case {
+    const char* productName;
+    unsigned long build;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"Windows 10 Pro", 22631, "Windows 11 Pro"},
+      {"Windows 10 Pro", 19045, "Windows 10 Pro"},
+      {"Windows 10", 22000, "Windows 11"},
+      {"Windows Server 2022 Datacenter", 20348, "Windows Server 2022 Datacenter"},
+      {"Microsoft Windows 7", 7601, "Microsoft Windows 7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(windowsCaption(c.productName, c.build), c.caption);
+}
+
 }  // namespace
 }  // namespace tarnview::collectors

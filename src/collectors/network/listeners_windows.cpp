@@ -1,28 +1,35 @@
+#include "collectors/executable_name.h"
+#include "collectors/interfaces_or_tools.h"
+#include "collectors/network/listener_tools_windows.h"
 #include "collectors/network/listeners.h"
-#include "collectors/network/netstat_output.h"
-#include "collectors/network/tasklist_csv.h"
-#include "platform/files/system32.h"
-#include "platform/processes/command_runner.h"
+#include "collectors/network/tcp_listener_table_windows.h"
+#include "collectors/process/process_snapshot_windows.h"
 
 namespace tarnview::collectors {
+namespace {
+
+// Image names without ".exe", as tasklist gives them; none when the snapshot fails.
+ProcessNames imageNames() {
+  ProcessNames names;
+  if (base::Result<std::vector<SnapshotProcess>> snapshot = processSnapshot()) {
+    for (const SnapshotProcess& process : *snapshot) {
+      names[process.pid] = std::string(withoutExeEndings(process.imageName));
+    }
+  }
+  return names;
+}
+
+base::Result<std::vector<Listener>> listenersFromInterfaces() {
+  base::Result<std::vector<ListeningSocket>> sockets = listeningSocketsFromTables();
+  if (!sockets) return base::fail(sockets.error());
+  return assembleListeners(*sockets, imageNames());
+}
+
+}  // namespace
 
 std::vector<Listener> CollectListeners() {
-  // One allowance for all three tools.
-  const platform::Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  ProcessNames names;
-  const platform::CommandResult tasklist =
-      platform::run(deadline, platform::system32("tasklist.exe"), {"/FO", "CSV", "/NH"});
-  if (!tasklist.error) names = parseTasklistNames(tasklist.output);
-
-  std::vector<ListeningSocket> sockets;
-  for (const char* protocol : {"TCP", "TCPv6"}) {
-    const platform::CommandResult netstat =
-        platform::run(deadline, platform::system32("netstat.exe"), {"-ano", "-p", protocol});
-    if (netstat.error) continue;
-    std::vector<ListeningSocket> found = parseNetstatListening(netstat.output);
-    sockets.insert(sockets.end(), found.begin(), found.end());
-  }
-  return assembleListeners(sockets, names);
+  return fromInterfacesOrTools<std::vector<Listener>>("port", listenersFromInterfaces,
+                                                      listenersFromTools);
 }
 
 }  // namespace tarnview::collectors

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +22,11 @@ struct ListeningSocket {
   std::int64_t port = 0;
   std::int64_t pid = 0;  // owner as a number; 0 when it is not one
 };
+
+// The socket at a local address with its port ("0.0.0.0:135", "[::1]:8080") owned by the
+// process whose id is written as owner; nullopt when the address has no colon or its port is not
+// a number from 1 to 65535.
+std::optional<ListeningSocket> listeningSocketAt(std::string_view local, std::string_view owner);
 
 // One listener per owner and local address (the first one listed), named from names, sorted by
 // port.

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "base/text/decimal.h"
 #include "base/text/text_fields.h"
 
 namespace tarnview::collectors {
@@ -20,14 +19,7 @@ bool hasNoRemoteEnd(std::string_view foreignAddress) {
 std::optional<ListeningSocket> listeningSocket(std::string_view line) {
   const std::vector<std::string_view> fields = base::splitFields(line);
   if (fields.size() < 5 || fields[0] != "TCP" || !hasNoRemoteEnd(fields[2])) return std::nullopt;
-  const std::string_view local = fields[1];
-  const std::size_t colon = local.rfind(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  const std::optional<std::int64_t> port = base::parseDecimal(local.substr(colon + 1));
-  if (!port || *port < 1 || *port > 65535) return std::nullopt;
-  return ListeningSocket{std::string(fields[4]), std::string(local),
-                         std::string(local.substr(0, colon)), *port,
-                         base::parseDecimal(fields[4]).value_or(0)};
+  return listeningSocketAt(fields[1], fields[4]);
 }
 
 }  // namespace

@@ -9,15 +9,7 @@
 namespace tarnview::collectors {
 namespace {
 
-struct Row {
-  int64_t ProcessId = 0;
-  int64_t ParentProcessId = 0;
-  std::string Name;
-  std::string ExecutablePath;
-  std::string CommandLine;
-};
-
-void bindRow(base::json::Fields& f, Row& row) {
+void bindRow(base::json::Fields& f, ProcessRow& row) {
   f.field("ProcessId", row.ProcessId);
   f.field("ParentProcessId", row.ParentProcessId);
   f.field("Name", row.Name);
@@ -25,7 +17,9 @@ void bindRow(base::json::Fields& f, Row& row) {
   f.field("CommandLine", row.CommandLine);
 }
 
-Process processOf(const Row& row) {
+}  // namespace
+
+Process processFromRow(const ProcessRow& row) {
   return Process{row.ProcessId,
                  row.ParentProcessId,
                  "",
@@ -33,8 +27,6 @@ Process processOf(const Row& row) {
                  shortProcessName(row.ExecutablePath, row.Name),
                  std::string(base::unicode::trimSpace(row.CommandLine))};
 }
-
-}  // namespace
 
 std::string shortProcessName(std::string_view executablePath, std::string_view name) {
   const std::string_view fileName =
@@ -45,15 +37,15 @@ std::string shortProcessName(std::string_view executablePath, std::string_view n
 }
 
 std::vector<Process> processesFromQueryOutput(std::string_view output) {
-  std::vector<Row> rows;
-  if (auto list = base::json::decodeRecords<Row>(output, bindRow)) {
+  std::vector<ProcessRow> rows;
+  if (auto list = base::json::decodeRecords<ProcessRow>(output, bindRow)) {
     rows = std::move(*list);
-  } else if (auto single = base::json::decode<Row>(output, bindRow)) {
+  } else if (auto single = base::json::decode<ProcessRow>(output, bindRow)) {
     rows.push_back(std::move(*single));
   }
   std::vector<Process> processes;
   processes.reserve(rows.size());
-  for (const Row& row : rows) processes.push_back(processOf(row));
+  for (const ProcessRow& row : rows) processes.push_back(processFromRow(row));
   return processes;
 }
 

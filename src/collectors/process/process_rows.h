@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,18 @@
 #include "collectors/process/process.h"
 
 namespace tarnview::collectors {
+
+// What the system tells of one process, before it becomes a record.
+struct ProcessRow {
+  int64_t ProcessId = 0;
+  int64_t ParentProcessId = 0;
+  std::string Name;            // the image name, "ollama.exe"
+  std::string ExecutablePath;  // empty when withheld
+  std::string CommandLine;     // empty when withheld
+};
+
+// The record of a row: the short name, the path unchanged, the command line trimmed.
+Process processFromRow(const ProcessRow& row);
 
 // The processes in the JSON that the Win32_Process query prints: an array of rows, or one
 // row alone when there is a single process. Anything else gives an empty list.

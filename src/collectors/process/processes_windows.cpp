@@ -1,38 +1,35 @@
-#include <string>
+#include <vector>
 
-#include "collectors/powershell.h"
+#include "collectors/interfaces_or_tools.h"
+#include "collectors/process/process_details_windows.h"
+#include "collectors/process/process_query_windows.h"
 #include "collectors/process/process_rows.h"
+#include "collectors/process/process_snapshot_windows.h"
 #include "collectors/process/processes.h"
-#include "platform/output/process_logger.h"
-#include "platform/processes/command_runner.h"
 
 namespace tarnview::collectors {
 namespace {
 
-constexpr const char* kProcessQuery =
-    "Get-CimInstance Win32_Process | Select-Object "
-    "ProcessId,ParentProcessId,Name,ExecutablePath,CommandLine | ConvertTo-Json -Compress";
-
-// Any user can pad command lines until the query passes the runner's allowance; the rows before
-// the cut still count, and the log says the list is short.
-std::vector<Process> processesFromCutOutput(const std::string& output) {
-  std::vector<Process> processes = processesFromCutQueryOutput(output);
-  platform::processLogger().log("process list cut: the process query printed more than " +
-                                std::to_string(platform::kCommandOutputLimit) +
-                                " bytes; kept the first " + std::to_string(processes.size()) +
-                                " processes");
+// A process that ends between the snapshot and the questions keeps its record, with the fields
+// it could no longer give left empty.
+base::Result<std::vector<Process>> processesFromInterfaces() {
+  base::Result<std::vector<SnapshotProcess>> snapshot = processSnapshot();
+  if (!snapshot) return base::fail(snapshot.error());
+  std::vector<Process> processes;
+  processes.reserve(snapshot->size());
+  for (const SnapshotProcess& entry : *snapshot) {
+    processes.push_back(
+        processFromRow({entry.pid, entry.parentPid, entry.imageName, processImagePath(entry.pid),
+                        processCommandLine(entry.pid)}));
+  }
   return processes;
 }
 
 }  // namespace
 
 std::vector<Process> CollectProcesses() {
-  const platform::Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  const platform::CommandResult query =
-      platform::run(deadline, PowerShellPath(), powerShellArguments(kProcessQuery));
-  if (query.error || query.output.empty()) return {};
-  if (query.cut) return processesFromCutOutput(query.output);
-  return processesFromQueryOutput(query.output);
+  return fromInterfacesOrTools<std::vector<Process>>("process", processesFromInterfaces,
+                                                     processesFromQuery);
 }
 
 }  // namespace tarnview::collectors

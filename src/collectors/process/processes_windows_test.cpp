@@ -4,8 +4,9 @@
 #include <string>
 
 #include "collectors/powershell.h"
-#include "collectors/process/processes.h"
+#include "collectors/process/process_query_windows.h"
 #include "platform/output/process_logger.h"
+#include "testsupport/captured_log.h"
 #include "testsupport/fake_tool.h"
 
 namespace tarnview::collectors {
@@ -13,7 +14,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::FieldsAre;
-using ::testing::IsEmpty;
+using ::testing::HasSubstr;
 
 // The whole command line PowerShell must receive, so the fake answers nothing else.
 constexpr const char* kQueryArguments =
@@ -30,15 +31,15 @@ constexpr const char* kQueryOutput =
     "\"ExecutablePath\":\"C:\\\\Program Files\\\\Ollama\\\\ollama.exe\","
     "\"CommandLine\":\"ollama serve \"}]\r\n";
 
-class CollectProcessesWindows : public ::testing::Test {
+class ProcessQueryWindows : public ::testing::Test {
  protected:
   void SetUp() override { tools_.install(PowerShellPath()); }
   testsupport::FakeTools tools_;
 };
 
-TEST_F(CollectProcessesWindows, DecodesTheProcessQuery) {
+TEST_F(ProcessQueryWindows, DecodesTheProcessQuery) {
   tools_.respond("powershell", kQueryArguments, kQueryOutput);
-  EXPECT_THAT(CollectProcesses(),
+  EXPECT_THAT(processesFromQuery().value(),
               ElementsAre(FieldsAre(0, 0, "", "", "System Idle Process", ""),
                           FieldsAre(4, 0, "", "", "System", ""),
                           FieldsAre(5120, 4410, "", "C:\\Program Files\\Ollama\\ollama.exe",
@@ -57,7 +58,7 @@ std::string paddedRow(int pid) {
 }
 
 // 45 such processes push the output past the 8 MiB allowance, cutting the 44th row.
-TEST_F(CollectProcessesWindows, OutputCutAtTheAllowanceKeepsTheWholeRowsAndSaysSo) {
+TEST_F(ProcessQueryWindows, OutputCutAtTheAllowanceKeepsTheWholeRowsAndSaysSo) {
   std::string output = "[{\"ProcessId\":4,\"ParentProcessId\":0,\"Name\":\"System\"}";
   for (int pid = 1000; pid < 1045; ++pid) {
     output += ',';
@@ -66,24 +67,25 @@ TEST_F(CollectProcessesWindows, OutputCutAtTheAllowanceKeepsTheWholeRowsAndSaysS
   output += "]\r\n";
   ASSERT_GT(output.size(), 8u * 1024 * 1024);
   tools_.respond("powershell", kQueryArguments, output);
-  std::string logged;
-  platform::processLogger().setOutput([&logged](std::string_view line) { logged += line; });
+  testsupport::CapturedLog log;
 
-  const std::vector<Process> processes = CollectProcesses();
-  platform::processLogger().setOutput(platform::standardErrorOutput());
+  const std::vector<Process> processes = processesFromQuery().value();
 
   ASSERT_EQ(processes.size(), 44u);
   EXPECT_EQ(processes.front().Name, "System");
   EXPECT_EQ(processes.back().PID, 1042);
   EXPECT_EQ(processes.back().Args, std::string(32000, '<'));
-  EXPECT_THAT(logged, ::testing::HasSubstr(
-                          "process list cut: the process query printed more than 8388608 bytes; "
-                          "kept the first 44 processes"));
+  EXPECT_THAT(
+      log.text(),
+      ::testing::HasSubstr("process list cut: the process query printed more than 8388608 bytes; "
+                           "kept the first 44 processes"));
 }
 
-TEST_F(CollectProcessesWindows, FailedQueryGivesNothingEvenWithOutput) {
+TEST_F(ProcessQueryWindows, FailedQueryIsAnErrorEvenWithOutput) {
   tools_.respond("powershell", kQueryArguments, kQueryOutput, 1);
-  EXPECT_THAT(CollectProcesses(), IsEmpty());
+  const auto processes = processesFromQuery();
+  ASSERT_FALSE(processes.has_value());
+  EXPECT_THAT(processes.error().text(), HasSubstr("process query: "));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/windows/ntdll_windows.h"
 #include "platform/windows/win32_error_windows.h"
 
 namespace tarnview::platform {
@@ -15,13 +16,6 @@ using NtCreateFileFunction = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTR
                                               PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG, ULONG, ULONG,
                                               ULONG, PVOID, ULONG);
 using RtlNtStatusToDosErrorFunction = ULONG(NTAPI*)(NTSTATUS);
-
-// ntdll is in every process; its exports are looked up rather than linked.
-template <class Function>
-Function ntdllFunction(const char* name) {
-  return reinterpret_cast<Function>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
-}
 
 }  // namespace
 

@@ -1,3 +1,5 @@
+#include "collectors/process/module_query_windows.h"
+
 #include <gtest/gtest.h>
 
 #include "collectors/powershell.h"
@@ -13,7 +15,7 @@ std::string powerShellCall(const std::vector<int64_t>& pids) {
   return "-NoProfile -NonInteractive -ExecutionPolicy Bypass -Command " + moduleListScript(pids);
 }
 
-TEST(LoadedLibsWindows, ListsModulesOfTheSelectedProcessesInOneCall) {
+TEST(ModuleQueryWindows, ListsModulesOfTheSelectedProcessesInOneCall) {
   testsupport::FakeTools tools;
   tools.install(PowerShellPath());
   tools.respond("powershell", powerShellCall({20, 7}),
@@ -21,20 +23,23 @@ TEST(LoadedLibsWindows, ListsModulesOfTheSelectedProcessesInOneCall) {
                 "7|C:\\Windows\\System32\\ntdll.dll\r\n20|\r\n");
   const std::vector<Process> processes{
       {20, 1, "", "", "python", ""}, {9, 1, "", "", "pythonw", ""}, {7, 1, "", "", "node", ""}};
-  EXPECT_EQ(LoadedLibs(processes, {"python", "node"}, 40),
+  const ModuleLister lister = [](const std::vector<int64_t>& pids) {
+    return modulesFromQuery(pids).value();
+  };
+  EXPECT_EQ(LoadedLibs(processes, {"python", "node"}, 40, lister),
             (std::vector<LoadedLib>{{7, "node", R"(C:\Windows\System32\ntdll.dll)"},
                                     {7, "node", R"(C:\node\node.exe)"},
                                     {20, "python", R"(C:\py\llama.dll)"},
                                     {20, "python", R"(C:\py\python.exe)"}}));
 }
 
-TEST(LoadedLibsWindows, OutputBeforeAFailureStillCounts) {
+TEST(ModuleQueryWindows, OutputBeforeAFailureStillCounts) {
   testsupport::FakeTools tools;
   tools.install(PowerShellPath());
   tools.respond("powershell", powerShellCall({20}), "20|C:\\py\\llama.dll\r\n", 1);
   tools.respond("powershell", powerShellCall({21}), "", 1);
-  EXPECT_EQ(listModules({20}), (ModulePaths{{20, {R"(C:\py\llama.dll)"}}}));
-  EXPECT_TRUE(listModules({21}).empty());
+  EXPECT_EQ(modulesFromQuery({20}).value(), (ModulePaths{{20, {R"(C:\py\llama.dll)"}}}));
+  EXPECT_FALSE(modulesFromQuery({21}).has_value());
 }
 
 }  // namespace

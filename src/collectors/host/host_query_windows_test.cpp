@@ -1,7 +1,8 @@
+#include "collectors/host/host_query_windows.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "collectors/host/sys_info_collector.h"
 #include "collectors/powershell.h"
 #include "testsupport/fake_tool.h"
 
@@ -16,34 +17,32 @@ constexpr const char* kQueryArguments =
     "model=($cs.Manufacturer + ' ' + $cs.Model); serial=$b.SerialNumber; user=$cs.UserName} | "
     "ConvertTo-Json -Compress";
 
-class CollectSysInfoWindows : public ::testing::Test {
+std::chrono::steady_clock::time_point inAMinute() {
+  return std::chrono::steady_clock::now() + std::chrono::minutes(1);
+}
+
+class HostQueryWindows : public ::testing::Test {
  protected:
   void SetUp() override { tools_.install(PowerShellPath()); }
   testsupport::FakeTools tools_;
 };
 
-TEST_F(CollectSysInfoWindows, DecodesTheHostQuery) {
+TEST_F(HostQueryWindows, DecodesTheHostQuery) {
   tools_.respond("powershell", kQueryArguments,
                  "{\"caption\":\"Microsoft Windows 11 Pro\",\"user\":\"CONTOSO\\\\alice\","
                  "\"serial\":\"7XK2L33\",\"version\":\"10.0.22631\","
                  "\"model\":\"Dell Inc. XPS 13\"}\r\n");
-  const SysInfo info = CollectSysInfo();
-  EXPECT_EQ(info.OS, "windows");
-  EXPECT_EQ(info.Arch, "amd64");
-  EXPECT_FALSE(info.Hostname.empty());
-  EXPECT_EQ(info.OSVersion, "Windows 11 Pro 10.0.22631");
-  EXPECT_EQ(info.Model, "Dell Inc. XPS 13");
-  EXPECT_EQ(info.Serial, "7XK2L33");
-  EXPECT_EQ(info.ConsoleUser, "alice");
-  EXPECT_LE(info.IPs.size(), 8u);
+  const std::optional<PlatformFacts> facts = platformFactsFromQuery(inAMinute());
+  ASSERT_TRUE(facts.has_value());
+  EXPECT_EQ(facts->OSVersion, "Windows 11 Pro 10.0.22631");
+  EXPECT_EQ(facts->Model, "Dell Inc. XPS 13");
+  EXPECT_EQ(facts->Serial, "7XK2L33");
+  EXPECT_EQ(facts->ConsoleUser, "alice");
 }
 
-TEST_F(CollectSysInfoWindows, FailedQueryLeavesItsFieldsEmpty) {
+TEST_F(HostQueryWindows, FailedQueryGivesNothing) {
   tools_.respond("powershell", "*", "{\"caption\":\"Windows\",\"version\":\"10\"}", 1);
-  const SysInfo info = CollectSysInfo();
-  EXPECT_EQ(info.OS, "windows");
-  EXPECT_EQ(info.OSVersion, "");
-  EXPECT_EQ(info.ConsoleUser, "");
+  EXPECT_EQ(platformFactsFromQuery(inAMinute()), std::nullopt);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
+#include "collectors/network/listener_tools_windows.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "collectors/network/listeners.h"
 #include "platform/files/system32.h"
 #include "testsupport/fake_tool.h"
 #include "testsupport/listener_fixtures.h"
@@ -13,7 +14,7 @@ using ::testing::ElementsAre;
 using ::testing::FieldsAre;
 using testsupport::listenerFixture;
 
-class CollectListenersWindows : public ::testing::Test {
+class ListenerToolsWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     tools_.install(platform::system32("tasklist.exe"));
@@ -22,11 +23,11 @@ class CollectListenersWindows : public ::testing::Test {
   testsupport::FakeTools tools_;
 };
 
-TEST_F(CollectListenersWindows, JoinsNetstatSocketsWithTasklistNames) {
+TEST_F(ListenerToolsWindows, JoinsNetstatSocketsWithTasklistNames) {
   tools_.respond("tasklist", "/FO CSV /NH", listenerFixture("tasklist.csv"));
   tools_.respond("netstat", "-ano -p TCPv6", listenerFixture("netstat-tcpv6.txt"));
   tools_.respond("netstat", "-ano -p TCP", listenerFixture("netstat-tcp.txt"));
-  EXPECT_THAT(CollectListeners(),
+  EXPECT_THAT(listenersFromTools().value(),
               ElementsAre(FieldsAre(135, 1044, "svchost", "0.0.0.0"),
                           FieldsAre(135, 1044, "svchost", "[::]"),
                           FieldsAre(139, 4, "System", "192.168.1.20"),
@@ -38,12 +39,20 @@ TEST_F(CollectListenersWindows, JoinsNetstatSocketsWithTasklistNames) {
                           FieldsAre(11434, 4321, "ollama", "[::1]")));
 }
 
-TEST_F(CollectListenersWindows, AFailedToolLeavesOutOnlyWhatItWouldHaveGiven) {
+TEST_F(ListenerToolsWindows, AFailedToolLeavesOutOnlyWhatItWouldHaveGiven) {
   tools_.respond("tasklist", "*", listenerFixture("tasklist.csv"), 1);
   tools_.respond("netstat", "-ano -p TCPv6", listenerFixture("netstat-tcpv6.txt"), 1);
   tools_.respond("netstat", "-ano -p TCP",
                  "  TCP    0.0.0.0:135    0.0.0.0:0    LISTENING    1044\r\n");
-  EXPECT_THAT(CollectListeners(), ElementsAre(FieldsAre(135, 1044, "", "0.0.0.0")));
+  EXPECT_THAT(listenersFromTools().value(), ElementsAre(FieldsAre(135, 1044, "", "0.0.0.0")));
+}
+
+TEST_F(ListenerToolsWindows, BothNetstatRunsFailingIsAnError) {
+  tools_.respond("tasklist", "*", listenerFixture("tasklist.csv"));
+  tools_.respond("netstat", "*", "", 1);
+  const auto listeners = listenersFromTools();
+  ASSERT_FALSE(listeners.has_value());
+  EXPECT_THAT(listeners.error().text(), ::testing::StartsWith("netstat: "));
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/error.h"
+#include "collectors/process/module_listing.h"
+
+namespace tarnview::collectors {
+
+// The modules of the processes as a PowerShell script lists them: the tool path, for when the
+// system's own interfaces fail. Lines printed before a failure (the deadline, say) still count;
+// an error when the script failed without printing any.
+base::Result<ModulePaths> modulesFromQuery(const std::vector<int64_t>& pids);
+
+}  // namespace tarnview::collectors

@@ -1,0 +1,113 @@
+#include "collectors/process/process_details_windows.h"
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "platform/windows/ntdll_windows.h"
+#include "platform/windows/unique_handle_windows.h"
+#include "platform/windows/utf16_windows.h"
+
+namespace tarnview::collectors {
+namespace {
+
+// Not in the SDK's enumeration; Windows 8.1 and later answer it.
+constexpr auto kProcessCommandLineInformation = static_cast<PROCESSINFOCLASS>(60);
+constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
+// Long paths reach 32,767 characters.
+constexpr DWORD kLongestPath = 32768;
+
+using NtQueryInformationProcessFunction = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG,
+                                                           PULONG);
+
+NtQueryInformationProcessFunction queryInformation() {
+  static const auto query =
+      platform::ntdllFunction<NtQueryInformationProcessFunction>("NtQueryInformationProcess");
+  return query;
+}
+
+platform::UniqueHandle openProcess(DWORD access, std::int64_t pid) {
+  return platform::UniqueHandle(OpenProcess(access, FALSE, static_cast<DWORD>(pid)));
+}
+
+std::optional<std::wstring> fromCommandLineClass(std::int64_t pid) {
+  const platform::UniqueHandle process = openProcess(PROCESS_QUERY_LIMITED_INFORMATION, pid);
+  const auto query = queryInformation();
+  if (!process.valid() || query == nullptr) return std::nullopt;
+  ULONG size = 0;
+  if (query(process.get(), kProcessCommandLineInformation, nullptr, 0, &size) !=
+          kInfoLengthMismatch ||
+      size < sizeof(UNICODE_STRING)) {
+    return std::nullopt;
+  }
+  // Whole 8-byte units keep the UNICODE_STRING at the start aligned.
+  std::vector<std::uint64_t> buffer((size + 7) / 8);
+  if (!NT_SUCCESS(
+          query(process.get(), kProcessCommandLineInformation, buffer.data(), size, &size))) {
+    return std::nullopt;
+  }
+  const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+  return std::wstring(text->Buffer, text->Length / sizeof(wchar_t));
+}
+
+template <class T>
+bool readRemote(HANDLE process, const void* address, T& value) {
+  SIZE_T read = 0;
+  return ReadProcessMemory(process, address, &value, sizeof(T), &read) && read == sizeof(T);
+}
+
+// PEB -> ProcessParameters -> CommandLine. A 32-bit process on 64-bit Windows has this 64-bit
+// block too, holding the same command line.
+std::optional<std::wstring> fromParametersBlock(std::int64_t pid) {
+  const platform::UniqueHandle process =
+      openProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, pid);
+  const auto query = queryInformation();
+  if (!process.valid() || query == nullptr) return std::nullopt;
+  PROCESS_BASIC_INFORMATION basic{};
+  if (!NT_SUCCESS(query(process.get(), ProcessBasicInformation, &basic, sizeof(basic), nullptr)) ||
+      basic.PebBaseAddress == nullptr) {
+    return std::nullopt;
+  }
+  const auto* peb = reinterpret_cast<const std::byte*>(basic.PebBaseAddress);
+  PRTL_USER_PROCESS_PARAMETERS parameters = nullptr;
+  UNICODE_STRING commandLine{};
+  if (!readRemote(process.get(), peb + offsetof(PEB, ProcessParameters), parameters) ||
+      parameters == nullptr ||
+      !readRemote(process.get(),
+                  reinterpret_cast<const std::byte*>(parameters) +
+                      offsetof(RTL_USER_PROCESS_PARAMETERS, CommandLine),
+                  commandLine)) {
+    return std::nullopt;
+  }
+  std::wstring text(commandLine.Length / sizeof(wchar_t), L'\0');
+  SIZE_T read = 0;
+  if (!text.empty() && (!ReadProcessMemory(process.get(), commandLine.Buffer, text.data(),
+                                           commandLine.Length, &read) ||
+                        read != commandLine.Length)) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string processImagePath(std::int64_t pid) {
+  const platform::UniqueHandle process = openProcess(PROCESS_QUERY_LIMITED_INFORMATION, pid);
+  if (!process.valid()) return "";
+  std::wstring path(kLongestPath, L'\0');
+  DWORD size = kLongestPath;
+  if (!QueryFullProcessImageNameW(process.get(), 0, path.data(), &size)) return "";
+  path.resize(size);
+  return platform::toUtf8(path);
+}
+
+std::string processCommandLine(std::int64_t pid) {
+  std::optional<std::wstring> text = fromCommandLineClass(pid);
+  if (!text) text = fromParametersBlock(pid);
+  return text ? platform::toUtf8(*text) : "";
+}
+
+}  // namespace tarnview::collectors
