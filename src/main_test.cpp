@@ -78,7 +78,7 @@ TEST(Executable, ScanPrintsBannerAndDocument) {
     ASSERT_TRUE(run.has_value()) << label << ": " << run.error().text();
     EXPECT_EQ(run->exitCode, 0) << label << run->err;
     EXPECT_EQ(run->err.substr(0, run->err.find('\n') + 1),
-              "tarnview 0.4.5: rule pack 2026.10.14-3 (embedded), 71 rules, " + c.kind + " scan\n")
+              "tarnview 0.4.5: rule pack 2026.12.17-1 (embedded), 71 rules, " + c.kind + " scan\n")
         << label;
     base::Result<base::json::Value> doc = base::json::parse(run->out);
     ASSERT_TRUE(doc.has_value()) << label << run->out;

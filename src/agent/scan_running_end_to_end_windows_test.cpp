@@ -75,6 +75,14 @@ TEST(ScanRunningEndToEndWindows, FindsRealProcessesModulesAndListenersWithoutToo
   const std::string library = testsupport::testProgramPath("llama.dll");
   testsupport::KillableChild holder =
       startAs(programs, "library_holder.exe", "python.exe", {library}, "loaded");
+  // An app of its own name holding the libraries of a current llama.cpp build.
+  std::vector<std::string> appLibraries;
+  for (const char* name : {"ggml-cpu-haswell.dll", "llama.v0.4.0.dll"}) {
+    appLibraries.push_back(programs.path(name));
+    fs::copy_file(platform::toUtf16(library), platform::toUtf16(appLibraries.back()));
+  }
+  testsupport::KillableChild app =
+      startAs(programs, "library_holder.exe", "chat-ui.exe", appLibraries, "loaded");
 
   testsupport::FakeTools tools;
   tools.install(R"(C:\Program Files\NVIDIA Corporation\NVSMI\nvidia-smi.exe)");
@@ -110,8 +118,14 @@ TEST(ScanRunningEndToEndWindows, FindsRealProcessesModulesAndListenersWithoutToo
   EXPECT_THAT(detections.at("ollama.http").evidence,
               ElementsAre("127.0.0.1:11434/api/tags responded 200 and matched "
                           "\"\\\"models\\\"\""));
+  const std::string appPid = std::to_string(app.pid());
+  const std::vector<std::string> loaded{
+      "pid " + std::to_string(holder.pid()) + " python loaded " + library,
+      "pid " + appPid + " chat-ui loaded " + appLibraries[0],
+      "pid " + appPid + " chat-ui loaded " + appLibraries[1]};
+  EXPECT_EQ(detections.at("libs.inference_loaded").confidence, "confirmed");
   EXPECT_THAT(detections.at("libs.inference_loaded").evidence,
-              ElementsAre("pid " + std::to_string(holder.pid()) + " python loaded " + library));
+              ::testing::UnorderedElementsAreArray(loaded));
   EXPECT_THAT(detections.at("gpu.llm_process").evidence,
               ElementsAre("pid " + std::to_string(server.pid()) +
                           " ollama holds 4096 MiB of GPU "

@@ -38,8 +38,8 @@ std::vector<collectors::GPUProc> SystemInventory::gpuProcesses() {
 
 std::vector<collectors::LoadedLib> SystemInventory::loadedLibs(
     const std::vector<collectors::Process>& processes, const std::vector<std::string>& processNames,
-    std::size_t maxProcesses) {
-  return collectors::LoadedLibs(processes, processNames, maxProcesses);
+    std::chrono::nanoseconds budget) {
+  return collectors::LoadedLibs(processes, processNames, budget);
 }
 
 std::vector<std::string> SystemInventory::sitePackagesDirs(const std::vector<std::string>& homes) {

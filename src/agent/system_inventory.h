@@ -22,7 +22,7 @@ class SystemInventory : public rules::InventorySource {
   std::vector<collectors::GPUProc> gpuProcesses() override;
   std::vector<collectors::LoadedLib> loadedLibs(const std::vector<collectors::Process>& processes,
                                                 const std::vector<std::string>& processNames,
-                                                std::size_t maxProcesses) override;
+                                                std::chrono::nanoseconds budget) override;
   std::vector<std::string> sitePackagesDirs(const std::vector<std::string>& homes) override;
   std::vector<collectors::InstalledApp> installedApps(
       const std::vector<std::string>& homes) override;

@@ -58,7 +58,7 @@ TEST(BuiltinPack, EmbeddedTextIsTheSourceFileByteForByte) {
 }
 
 TEST(BuiltinPack, HeaderAndRuleCount) {
-  EXPECT_EQ(pack().at("version"), "2026.10.14-3");
+  EXPECT_EQ(pack().at("version"), "2026.12.17-1");
   EXPECT_EQ(pack().at("description"),
             "Tarn View rule pack v3 (macOS, Windows, Linux). Match types: process, http, path, "
             "dir_nonempty, file_magic, file_contains, pypkg, npm_global, loaded_lib, gpu_process, "
@@ -212,7 +212,7 @@ TEST(BuiltinPack, CountsByTypeScanConfidenceCategoryAndPlatform) {
                                            {"npm_global", 1},
                                            {"docker_image", 1}}));
   EXPECT_EQ(countBy("scan"), (Counts{{"fast", 57}, {"full", 14}}));
-  EXPECT_EQ(countBy("confidence"), (Counts{{"likely", 43}, {"confirmed", 19}, {"possible", 9}}));
+  EXPECT_EQ(countBy("confidence"), (Counts{{"likely", 45}, {"confirmed", 17}, {"possible", 9}}));
   EXPECT_EQ(countBy("category"), (Counts{{"app", 24},
                                          {"runtime", 19},
                                          {"model_files", 14},
@@ -337,8 +337,8 @@ TEST(BuiltinPack, ListsHoldTheDocumentedNumberOfEntries) {
       {"npm.llm_packages", "packages", 9},
       {"docker.llm_images", "patterns", 15},
       {"windows.installed_apps", "display_names", 19},
-      {"libs.inference_loaded", "patterns", 23},
-      {"libs.inference_loaded", "strong_libs", 15},
+      {"libs.inference_loaded", "patterns", 28},
+      {"libs.inference_loaded", "strong_libs", 20},
       {"py.llm_packages", "packages", 32},
       {"py.llm_packages", "strong", 17},
       {"gpu.llm_process", "names", 18},

@@ -35,7 +35,7 @@ class FakeSource : public InventorySource {
   std::vector<collectors::GPUProc> gpuProcesses() override { return {}; }
   std::vector<collectors::LoadedLib> loadedLibs(const std::vector<collectors::Process>&,
                                                 const std::vector<std::string>&,
-                                                std::size_t) override {
+                                                std::chrono::nanoseconds) override {
     return {};
   }
 };

@@ -36,7 +36,7 @@ class InventorySource {
   virtual std::vector<collectors::GPUProc> gpuProcesses() = 0;
   virtual std::vector<collectors::LoadedLib> loadedLibs(
       const std::vector<collectors::Process>& processes,
-      const std::vector<std::string>& processNames, std::size_t maxProcesses) = 0;
+      const std::vector<std::string>& processNames, std::chrono::nanoseconds budget) = 0;
   // Sources that know no installed software, such as most test fakes, find none.
   virtual std::vector<std::string> sitePackagesDirs(const std::vector<std::string>&) { return {}; }
   virtual std::vector<collectors::InstalledApp> installedApps(const std::vector<std::string>&) {

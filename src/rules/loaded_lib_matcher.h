@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstddef>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -10,8 +10,8 @@
 
 namespace tarnview::rules {
 
-// Processes whose modules one "loaded_lib" rule inspects, at most.
-inline constexpr std::size_t kMaxLibProcesses = 40;
+// How long one "loaded_lib" rule may look into processes for their libraries.
+inline constexpr std::chrono::seconds kLibraryLookBudget{15};
 
 struct LoadedLibMatch {
   std::vector<std::string> lines;
@@ -19,7 +19,9 @@ struct LoadedLibMatch {
 };
 
 // One line per process and pattern: the first module, in the order given, whose file name
-// contains the pattern or whose path has the pattern right after a separator.
+// contains the pattern or whose path has the pattern right after a separator. Processes of the
+// rule's runtimes are matched against every pattern, all others against the strong libraries
+// only: an everyday program may well load torch, but one that loads libllama runs a model.
 LoadedLibMatch matchLoadedLib(const std::vector<collectors::LoadedLib>& libs, const Match& match);
 
 // "loaded_lib" against the modules of the evaluation's processes; a strong library confirms.

@@ -97,13 +97,26 @@ Match builtinRuleMatch(const std::string& id) {
   return {};
 }
 
-TEST(LoadedLibLinux, InterpreterWithInferenceLibraryIsConfirmed) {
-  if (!std::filesystem::exists(kPython) || !std::filesystem::exists(kSomeLibrary)) {
-    GTEST_SKIP() << "needs " << kPython << " and " << kSomeLibrary;
+class LoadedLibLinux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kPython) || !std::filesystem::exists(kSomeLibrary)) {
+      GTEST_SKIP() << "needs " << kPython << " and " << kSomeLibrary;
+    }
   }
-  testsupport::TempDir dir;
-  const std::string library = dir.path("libllama.so");
-  std::filesystem::copy_file(kSomeLibrary, library);
+  // A copy of some shared object under an inference library's file name.
+  std::string libraryNamed(const std::string& fileName) {
+    const std::string library = dir_.path(fileName);
+    std::filesystem::copy_file(kSomeLibrary, library);
+    return library;
+  }
+
+ private:
+  testsupport::TempDir dir_;
+};
+
+TEST_F(LoadedLibLinux, InterpreterWithInferenceLibraryIsConfirmed) {
+  const std::string library = libraryNamed("libllama.so");
   PythonWithLibrary python(library);
   ASSERT_TRUE(python.ready());
 
@@ -111,7 +124,8 @@ TEST(LoadedLibLinux, InterpreterWithInferenceLibraryIsConfirmed) {
       {1, 0, "root", "/sbin/init", "init", ""},
       {python.pid(), 1, "", "/usr/bin/python3.11", "python3.11", ""},
   };
-  const std::vector<collectors::LoadedLib> libs = collectors::LoadedLibs(processes, {"python"}, 40);
+  const std::vector<collectors::LoadedLib> libs =
+      collectors::LoadedLibs(processes, {"python"}, std::chrono::seconds(15));
   EXPECT_NE(std::find(libs.begin(), libs.end(),
                       collectors::LoadedLib{python.pid(), "python3.11", library}),
             libs.end());
@@ -125,6 +139,26 @@ TEST(LoadedLibLinux, InterpreterWithInferenceLibraryIsConfirmed) {
   const std::string line = "pid " + std::to_string(python.pid()) + " python3.11 loaded " + library;
   EXPECT_NE(std::find(outcome.lines.begin(), outcome.lines.end(), line), outcome.lines.end())
       << ::testing::PrintToString(outcome.lines);
+  EXPECT_EQ(outcome.confidence, "confirmed");
+}
+
+// 45 interpreters listed first no longer hide an app of its own name that holds the library of
+// a current llama.cpp build.
+TEST_F(LoadedLibLinux, AnAppOfAnyNameHoldingAStrongLibraryIsConfirmed) {
+  const std::string library = libraryNamed("libggml-cpu-haswell.so");
+  PythonWithLibrary app(library);
+  ASSERT_TRUE(app.ready());
+
+  std::vector<collectors::Process> processes;
+  // Ids above the kernel's largest never belong to a process.
+  for (int i = 0; i < 45; ++i) processes.push_back({4194305 + i, 1, "", "", "python", ""});
+  processes.push_back({app.pid(), 1, "", "/opt/chat-ui/chat-ui", "chat-ui", ""});
+  KnownProcesses source(processes);
+  Inventory inventory(source, {});
+  const MatchOutcome outcome =
+      matchLoadedLibRule(builtinRuleMatch("libs.inference_loaded"), inventory);
+  EXPECT_EQ(outcome.lines, std::vector<std::string>{"pid " + std::to_string(app.pid()) +
+                                                    " chat-ui loaded " + library});
   EXPECT_EQ(outcome.confidence, "confirmed");
 }
 

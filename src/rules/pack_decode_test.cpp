@@ -213,7 +213,7 @@ TEST(PackDecode, AppliesToMatchesPlatformNamesExactly) {
 
 TEST(PackDecode, EmbeddedIsTheBuiltInPack) {
   const Pack pack = Embedded();
-  EXPECT_EQ(pack.Version, "2026.10.14-3");
+  EXPECT_EQ(pack.Version, "2026.12.17-1");
   ASSERT_EQ(pack.Rules.size(), 71u);
   for (const Rule& rule : pack.Rules) {
     EXPECT_FALSE(rule.ID.empty());

@@ -36,9 +36,18 @@ bool isCandidate(const collectors::Process& process, const Match& match) {
          containsAny(base::unicode::toLower(process.Exe), match.ExeContains);
 }
 
-// A generic name alone proves nothing: such a process needs a hint somewhere.
+bool namedBy(const collectors::Process& process, const Match& match, bool generic) {
+  return std::any_of(match.Names.begin(), match.Names.end(), [&](const std::string& name) {
+    return isGenericName(name) == generic && nameMatches(process.Name, name);
+  });
+}
+
+// A generic name alone proves nothing, whether the process bears it or one that merely
+// continues it ("server-api" named by "server"): such a process needs a hint somewhere. A
+// process named by one of the rule's other names ("llama-server") needs none.
 bool passesGenericNameGuard(const collectors::Process& process, const Match& match) {
-  if (!match.NamesPresent || !match.ArgsAny.empty() || !isGenericName(process.Name)) return true;
+  if (!match.NamesPresent || !match.ArgsAny.empty() || namedBy(process, match, false)) return true;
+  if (!isGenericName(process.Name) && !namedBy(process, match, true)) return true;
   const std::string text = base::unicode::toLower(process.Args + " " + process.Exe);
   return containsAny(text, concat(match.ArgsAnyOptional, match.ExeContains));
 }

@@ -138,5 +138,29 @@ TEST(MatchProcess, GenericNameWithoutAnyHintsIsNeverMatched) {
   EXPECT_THAT(matchProcess({{60, 1, "", "/usr/bin/node", "node", "node --model x"}}, m), IsEmpty());
 }
 
+// Everyday programs whose names merely continue a generic rule name are not taken for the
+// runtime without a hint; the runtime's own names need none.
+TEST(MatchProcess, NamesContinuingAGenericRuleNameNeedAHint) {
+  struct Case {
+    Process process;
+    bool llamaCpp;
+    bool gpt4All;
+  };
+  const Case cases[] = {
+      {{70, 1, "", "/srv/server-api", "server-api", "server-api --verbose"}, false, false},
+      {{71, 1, "", "/srv/server-api", "server-api", "server-api --model m.gguf"}, true, false},
+      {{72, 1, "", "/usr/bin/chat-server", "chat-server", "chat-server"}, false, false},
+      {{73, 1, "", "/opt/gpt4all/bin/chat-app", "chat-app", "chat-app"}, false, true},
+      {{74, 1, "", "/opt/llama/llama-server", "llama-server", "llama-server"}, true, false},
+      {{75, 1, "", "/opt/gpt4all/gpt4all-chat", "gpt4all-chat", ""}, false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(matchProcess({c.process}, llamaCppRule()).size(), c.llamaCpp ? 1u : 0u)
+        << c.process.Name;
+    EXPECT_EQ(matchProcess({c.process}, gpt4AllRule()).size(), c.gpt4All ? 1u : 0u)
+        << c.process.Name;
+  }
+}
+
 }  // namespace
 }  // namespace tarnview::rules

@@ -23,7 +23,7 @@ class StubInventorySource : public rules::InventorySource {
   int appCalls = 0;
   std::vector<std::string> imageHomes;
   std::vector<std::string> libProcessNames;
-  std::size_t libMaxProcesses = 0;
+  std::chrono::nanoseconds libBudget{0};
   std::size_t libProcessCount = 0;
 
   std::vector<collectors::Process> processes() override { return processList; }
@@ -45,10 +45,10 @@ class StubInventorySource : public rules::InventorySource {
   }
   std::vector<collectors::LoadedLib> loadedLibs(const std::vector<collectors::Process>& processes,
                                                 const std::vector<std::string>& processNames,
-                                                std::size_t maxProcesses) override {
+                                                std::chrono::nanoseconds budget) override {
     libProcessCount = processes.size();
     libProcessNames = processNames;
-    libMaxProcesses = maxProcesses;
+    libBudget = budget;
     return libs;
   }
   std::vector<std::string> sitePackagesDirs(const std::vector<std::string>&) override {

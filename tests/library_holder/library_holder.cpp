@@ -1,14 +1,16 @@
-// Loads the library named by its first argument, prints "loaded", and keeps it loaded until
-// killed: a process holding an inference library, as an interpreter running a model does.
+// Loads the libraries named by its arguments, prints "loaded", and keeps them loaded until
+// killed: a process holding inference libraries, as an interpreter or an app running a model does.
 #include <windows.h>
 
 #include <cstdio>
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
-  if (LoadLibraryW(argv[1]) == nullptr) {
-    std::fprintf(stderr, "library_holder: cannot load %ls: error %lu\n", argv[1], GetLastError());
-    return 1;
+  for (int i = 1; i < argc; ++i) {
+    if (LoadLibraryW(argv[i]) == nullptr) {
+      std::fprintf(stderr, "library_holder: cannot load %ls: error %lu\n", argv[i], GetLastError());
+      return 1;
+    }
   }
   std::printf("loaded\n");
   std::fflush(stdout);

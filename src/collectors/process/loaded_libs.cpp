@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 
 #include "base/unicode/unicode.h"
 #include "base/unicode/utf8.h"
+#include "platform/output/process_logger.h"
 
 namespace tarnview::collectors {
 namespace {
@@ -12,9 +14,45 @@ namespace {
 bool isNameSeparator(char c) { return c == '-' || c == '.' || c == '_' || (c >= '0' && c <= '9'); }
 
 bool hasAnyPrefix(std::string_view name, const std::vector<std::string>& prefixes) {
-  if (prefixes.empty()) return true;
   return std::any_of(prefixes.begin(), prefixes.end(),
                      [name](const std::string& prefix) { return nameHasPrefix(name, prefix); });
+}
+
+// The processes of the listed runtimes first: they are the likeliest hosts, and a budget that
+// runs out should leave out others.
+std::vector<const Process*> inRuntimeOrder(const std::vector<Process>& processes,
+                                           const std::vector<std::string>& prefixes) {
+  std::vector<const Process*> ordered;
+  ordered.reserve(processes.size());
+  for (const Process& process : processes) ordered.push_back(&process);
+  std::stable_partition(ordered.begin(), ordered.end(), [&prefixes](const Process* process) {
+    return hasAnyPrefix(process->Name, prefixes);
+  });
+  return ordered;
+}
+
+// The modules of one batch of processes, named as the process list names them.
+void appendModules(std::span<const Process* const> batch, const ModuleLister& lister,
+                   std::vector<LoadedLib>& libs) {
+  std::map<int64_t, std::string> names;
+  std::vector<int64_t> pids;
+  for (const Process* process : batch) {
+    pids.push_back(process->PID);
+    names.emplace(process->PID, process->Name);
+  }
+  for (const auto& [pid, paths] : lister(pids)) {
+    const auto name = names.find(pid);
+    const std::string proc = name == names.end() ? std::string() : name->second;
+    for (const std::string& path : paths) libs.push_back({pid, proc, path});
+  }
+}
+
+void logCut(std::size_t listed, std::size_t total, std::chrono::nanoseconds budget) {
+  platform::processLogger().log(
+      "loaded libraries: looked into " + std::to_string(listed) + " of " + std::to_string(total) +
+      " processes within " +
+      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(budget).count()) +
+      " ms; the rest were left out");
 }
 
 }  // namespace
@@ -40,22 +78,18 @@ bool nameHasPrefix(std::string_view name, std::string_view prefix) {
 
 std::vector<LoadedLib> LoadedLibs(const std::vector<Process>& processes,
                                   const std::vector<std::string>& prefixes,
-                                  std::size_t maxProcesses, const ModuleLister& lister) {
-  std::vector<int64_t> pids;
-  std::map<int64_t, std::string> names;
-  for (const Process& process : processes) {
-    if (pids.size() >= maxProcesses) break;
-    if (!hasAnyPrefix(process.Name, prefixes)) continue;
-    pids.push_back(process.PID);
-    names.emplace(process.PID, process.Name);
-  }
-  if (pids.empty()) return {};
-
+                                  std::chrono::nanoseconds budget, const ModuleLister& lister,
+                                  const SteadyClock& clock) {
+  const std::vector<const Process*> ordered = inRuntimeOrder(processes, prefixes);
+  const auto deadline = clock() + budget;
   std::vector<LoadedLib> libs;
-  for (const auto& [pid, paths] : lister(pids)) {
-    const auto name = names.find(pid);
-    const std::string proc = name == names.end() ? std::string() : name->second;
-    for (const std::string& path : paths) libs.push_back({pid, proc, path});
+  for (std::size_t listed = 0; listed < ordered.size(); listed += kModuleListBatch) {
+    if (clock() >= deadline) {
+      logCut(listed, ordered.size(), budget);
+      break;
+    }
+    const std::size_t size = std::min(kModuleListBatch, ordered.size() - listed);
+    appendModules(std::span(ordered).subspan(listed, size), lister, libs);
   }
   std::sort(libs.begin(), libs.end(), [](const LoadedLib& a, const LoadedLib& b) {
     return a.PID != b.PID ? a.PID < b.PID : a.Path < b.Path;

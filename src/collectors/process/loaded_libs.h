@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,12 +28,18 @@ using ModuleLister = std::function<ModulePaths(const std::vector<int64_t>& pids)
 // regard to case: "python" accepts "python3.11" and "python_embed" but not "pythonw".
 bool nameHasPrefix(std::string_view name, std::string_view prefix);
 
-// The modules of the first `maxProcesses` processes (in list order) whose names have one of
-// the prefixes, every process when there are none; sorted by process id, then by path bytes.
-// All selected processes are listed in one call of `lister`.
+using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// Processes whose modules one call of the lister lists.
+inline constexpr std::size_t kModuleListBatch = 32;
+
+// The modules of every process: those whose names have one of the prefixes first, in list order,
+// then the others. They are listed in batches until `budget` is spent; the processes not reached
+// are left out, and the log says how many. Sorted by process id, then by path bytes.
 std::vector<LoadedLib> LoadedLibs(const std::vector<Process>& processes,
                                   const std::vector<std::string>& prefixes,
-                                  std::size_t maxProcesses,
-                                  const ModuleLister& lister = listModules);
+                                  std::chrono::nanoseconds budget,
+                                  const ModuleLister& lister = listModules,
+                                  const SteadyClock& clock = std::chrono::steady_clock::now);
 
 }  // namespace tarnview::collectors

@@ -1,9 +1,14 @@
 #include "collectors/process/loaded_libs.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "testsupport/captured_log.h"
 
 namespace tarnview::collectors {
 namespace {
+
+using ::testing::HasSubstr;
 
 TEST(NameHasPrefix, AcceptsTheNameOrASeparatorAfterThePrefix) {
   const struct {
@@ -33,7 +38,7 @@ TEST(NameHasPrefix, AcceptsTheNameOrASeparatorAfterThePrefix) {
   }
 }
 
-// Records the ids it is asked for and answers with fixed module lists.
+// Records the ids it is asked for and answers for those with fixed module lists.
 struct RecordingLister {
   std::vector<std::vector<int64_t>> calls;
   ModulePaths answer;
@@ -41,12 +46,16 @@ struct RecordingLister {
   ModuleLister lister() {
     return [this](const std::vector<int64_t>& pids) {
       calls.push_back(pids);
-      return answer;
+      ModulePaths asked;
+      for (const int64_t pid : pids) {
+        if (const auto found = answer.find(pid); found != answer.end()) asked.insert(*found);
+      }
+      return asked;
     };
   }
 };
 
-TEST(LoadedLibs, SelectsByPrefixAndSortsByProcessThenPath) {
+TEST(LoadedLibs, ListsEveryProcessTheRuntimesFirstAndSortsByProcessThenPath) {
   const std::vector<Process> processes{
       {20, 1, "", "/usr/bin/python3", "python3", ""},
       {9, 1, "", "", "nodemon", ""},
@@ -56,34 +65,47 @@ TEST(LoadedLibs, SelectsByPrefixAndSortsByProcessThenPath) {
   RecordingLister modules;
   modules.answer = {{20, {"/lib/b.so", "/lib/B.so"}}, {7, {"/z.so", "/a.so"}}};
   const std::vector<LoadedLib> libs =
-      LoadedLibs(processes, {"python", "node"}, 40, modules.lister());
+      LoadedLibs(processes, {"python", "node"}, std::chrono::seconds(15), modules.lister());
   ASSERT_EQ(modules.calls.size(), 1u);
-  EXPECT_EQ(modules.calls[0], (std::vector<int64_t>{20, 7}));
+  EXPECT_EQ(modules.calls[0], (std::vector<int64_t>{20, 7, 9, 3}));
   EXPECT_EQ(libs, (std::vector<LoadedLib>{{7, "node", "/a.so"},
                                           {7, "node", "/z.so"},
                                           {20, "python3", "/lib/B.so"},
                                           {20, "python3", "/lib/b.so"}}));
 
-  LoadedLibs(processes, {}, 40, modules.lister());
+  LoadedLibs(processes, {}, std::chrono::seconds(15), modules.lister());
   EXPECT_EQ(modules.calls[1], (std::vector<int64_t>{20, 9, 7, 3}));
 }
 
-TEST(LoadedLibs, CapsTheSelectedProcessesInListOrder) {
+// 45 interpreters started earlier no longer hide a later process of another name.
+TEST(LoadedLibs, ListsInBatchesUntilTheBudgetIsSpentAndSaysSo) {
   std::vector<Process> processes;
-  for (int64_t pid = 100; pid < 160; ++pid) processes.push_back({pid, 1, "", "", "python", ""});
+  for (int64_t pid = 100; pid < 145; ++pid) processes.push_back({pid, 1, "", "", "python", ""});
+  processes.push_back({200, 1, "", "", "chat-ui", ""});
   RecordingLister modules;
-  LoadedLibs(processes, {"python"}, 40, modules.lister());
-  ASSERT_EQ(modules.calls.size(), 1u);
-  ASSERT_EQ(modules.calls[0].size(), 40u);
-  EXPECT_EQ(modules.calls[0].front(), 100);
-  EXPECT_EQ(modules.calls[0].back(), 139);
+  modules.answer = {{200, {"/opt/chat-ui/libllama.so"}}};
+  EXPECT_EQ(LoadedLibs(processes, {"python"}, std::chrono::seconds(15), modules.lister()),
+            (std::vector<LoadedLib>{{200, "chat-ui", "/opt/chat-ui/libllama.so"}}));
+  ASSERT_EQ(modules.calls.size(), 2u);
+  EXPECT_EQ(modules.calls[0].size(), kModuleListBatch);
+  EXPECT_EQ(modules.calls[1].back(), 200);
+
+  // A clock that moves ten seconds with every batch: the third batch is past the budget.
+  for (int64_t pid = 300; pid < 360; ++pid) processes.push_back({pid, 1, "", "", "bash", ""});
+  auto now = std::chrono::steady_clock::time_point();
+  const ModuleLister slow = [&now](const std::vector<int64_t>&) {
+    now += std::chrono::seconds(10);
+    return ModulePaths();
+  };
+  testsupport::CapturedLog log;
+  LoadedLibs(processes, {"python"}, std::chrono::seconds(15), slow, [&now] { return now; });
+  EXPECT_THAT(log.text(), HasSubstr("loaded libraries: looked into 64 of 106 processes within "
+                                    "15000 ms; the rest were left out"));
 }
 
-TEST(LoadedLibs, ListsNothingWhenNoProcessIsSelected) {
+TEST(LoadedLibs, ListsNothingWithoutProcesses) {
   RecordingLister modules;
-  EXPECT_TRUE(
-      LoadedLibs({{5, 1, "", "", "pythonw", ""}}, {"python"}, 40, modules.lister()).empty());
-  EXPECT_TRUE(LoadedLibs({}, {}, 40, modules.lister()).empty());
+  EXPECT_TRUE(LoadedLibs({}, {"python"}, std::chrono::seconds(15), modules.lister()).empty());
   EXPECT_TRUE(modules.calls.empty());
 }
 

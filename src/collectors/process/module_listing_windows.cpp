@@ -8,22 +8,24 @@
 namespace tarnview::collectors {
 namespace {
 
-// Processes that have ended or cannot be read are passed over; only when none of them can be
-// read have the interfaces failed.
+// Processes that have ended, are still starting or are closed to this account are passed over;
+// only when the system itself fails for every process have the interfaces failed.
 base::Result<ModulePaths> modulesFromInterfaces(const std::vector<int64_t>& pids) {
   ModulePaths modules;
-  std::optional<base::Error> firstError;
+  std::optional<base::Error> systemError;
+  bool anyAnswer = false;
   for (const int64_t pid : pids) {
     base::Result<std::vector<std::string>> paths = processModulePaths(pid);
     if (paths) {
       modules[pid] = std::move(*paths);
-    } else if (!firstError) {
-      firstError = paths.error();
+      anyAnswer = true;
+    } else if (isProcessOwnFailure(paths.error())) {
+      anyAnswer = true;
+    } else if (!systemError) {
+      systemError = paths.error();
     }
   }
-  if (modules.empty() && firstError) {
-    return base::fail(base::Error::wrap("no process could be read", *firstError));
-  }
+  if (!anyAnswer && systemError) return base::fail(*systemError);
   return modules;
 }
 

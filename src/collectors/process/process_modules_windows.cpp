@@ -18,6 +18,10 @@ constexpr int kListingAttempts = 4;
 
 std::string modulesContext(std::int64_t pid) { return "modules of process " + std::to_string(pid); }
 
+base::Error listingError(std::int64_t pid, DWORD code) {
+  return platform::win32Error(modulesContext(pid), code).withPayload(ModuleListingFailure{code});
+}
+
 base::Result<std::vector<HMODULE>> moduleHandles(HANDLE process, std::int64_t pid) {
   std::vector<HMODULE> modules(256);
   DWORD error = ERROR_SUCCESS;
@@ -34,7 +38,7 @@ base::Result<std::vector<HMODULE>> moduleHandles(HANDLE process, std::int64_t pi
     if (complete) return modules;
     error = ERROR_INSUFFICIENT_BUFFER;
   }
-  return base::fail(platform::win32Error(modulesContext(pid), error));
+  return base::fail(listingError(pid, error));
 }
 
 }  // namespace
@@ -42,8 +46,7 @@ base::Result<std::vector<HMODULE>> moduleHandles(HANDLE process, std::int64_t pi
 base::Result<std::vector<std::string>> processModulePaths(std::int64_t pid) {
   const platform::UniqueHandle process(
       OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, static_cast<DWORD>(pid)));
-  if (!process.valid())
-    return base::fail(platform::win32Error(modulesContext(pid), GetLastError()));
+  if (!process.valid()) return base::fail(listingError(pid, GetLastError()));
   base::Result<std::vector<HMODULE>> modules = moduleHandles(process.get(), pid);
   if (!modules) return base::fail(modules.error());
   std::vector<std::string> paths;
@@ -54,6 +57,13 @@ base::Result<std::vector<std::string>> processModulePaths(std::int64_t pid) {
     paths.push_back(platform::toUtf8(std::wstring_view(path.data(), size)));
   }
   return paths;
+}
+
+bool isProcessOwnFailure(const base::Error& error) {
+  const ModuleListingFailure* failure = error.find<ModuleListingFailure>();
+  return failure != nullptr &&
+         (failure->code == ERROR_ACCESS_DENIED || failure->code == ERROR_INVALID_PARAMETER ||
+          failure->code == ERROR_PARTIAL_COPY || failure->code == ERROR_INSUFFICIENT_BUFFER);
 }
 
 }  // namespace tarnview::collectors

@@ -30,6 +30,8 @@ TEST(ProcessModulesWindows, AProcessThatDoesNotExistIsAnErrorNamingIt) {
   const auto paths = processModulePaths(0x7FFFFFF1);
   ASSERT_FALSE(paths.has_value());
   EXPECT_THAT(paths.error().text(), HasSubstr("modules of process 2147483633: "));
+  // A gone process is its own failure, not the interface's: no tool is started for it.
+  EXPECT_TRUE(isProcessOwnFailure(paths.error())) << paths.error().text();
 }
 
 }  // namespace
