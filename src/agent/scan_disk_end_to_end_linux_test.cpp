@@ -70,6 +70,8 @@ TEST(ScanDiskEndToEnd, FullScanFindsInstalledSoftwareAndModelFiles) {
   home.dir(".lmstudio/models");
   home.file(".ollama/models/blobs/sha256-1", std::string(3000, 'x'));
   home.file(".ollama/models/blobs/sha256-2", std::string(2000, 'y'));
+  testsupport::FileTree(sandbox.rootHomeDir())
+      .file(".ollama/models/blobs/sha256-3", std::string(700, 'z'));
   home.file(".continue/config.json", R"({"models": [{"apiBase": "http://localhost:11434"}]})");
   const std::string sitePackages = "proj/.venv/lib/python3.12/site-packages";
   home.dir(sitePackages + "/vllm-0.6.0.dist-info");
@@ -96,8 +98,10 @@ TEST(ScanDiskEndToEnd, FullScanFindsInstalledSoftwareAndModelFiles) {
   const std::string h = kHome;
 
   EXPECT_THAT(evidence("t.path"), ElementsAre(h + "/.lmstudio"));
+  // The agent runs as root here: root's home is a home like the others.
   EXPECT_THAT(evidence("t.store"),
-              ElementsAre(h + "/.ollama/models/blobs (2 files, " + base::HumanSize(5000) + ")"));
+              ElementsAre(h + "/.ollama/models/blobs (2 files, " + base::HumanSize(5000) + ")",
+                          "/root/.ollama/models/blobs (1 files, " + base::HumanSize(700) + ")"));
   EXPECT_THAT(evidence("t.config"),
               ElementsAre(h + "/.continue/config.json mentions localhost:11434"));
   // The machine's own Python and npm directories are searched too; the home's are ours.

@@ -52,6 +52,8 @@ class AgentSandbox {
   std::string policyDir() const { return dir_.path("policy"); }
   // What the agent sees as /home (Linux). Holds the home of the agent's own user, "tester".
   std::string homeDir() const { return dir_.path("home"); }
+  // What the agent sees as /root, root's home (Linux).
+  std::string rootHomeDir() const { return dir_.path("root"); }
   // A scratch directory of the test's for fixtures.
   std::string scratch(const std::string& name) const { return dir_.path("scratch/" + name); }
 

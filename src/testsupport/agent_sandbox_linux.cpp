@@ -46,13 +46,14 @@ constexpr const char* kUnshare = "/usr/bin/unshare";
 }  // namespace
 
 AgentSandbox::AgentSandbox() {
-  for (const char* dir : {"state", "policy", "home/tester", "scratch", "copies"}) {
+  for (const char* dir : {"state", "policy", "home/tester", "root", "scratch", "copies"}) {
     std::filesystem::create_directories(dir_.dir() / dir);
   }
   std::filesystem::permissions(dir_.dir() / "state", std::filesystem::perms::owner_all);
   bind(stateDir(), "/var/lib/tarnview");
   bind(policyDir(), "/etc/tarnview");
   bind(homeDir(), "/home");
+  bind(rootHomeDir(), "/root");
   setEnv("HOME", "/home/tester");
 }
 

@@ -69,4 +69,10 @@ std::vector<std::string> homesIn(const HomeLayout& layout) {
 
 std::vector<std::string> UserHomes() { return homesIn(systemHomeLayout()); }
 
+std::optional<std::string> linuxOwnHome(bool runsAsRoot, const std::optional<std::string>& home) {
+  if (runsAsRoot) return "/root";
+  if (!home || *home == "/" || *home == "/root" || *home == "/root/") return std::nullopt;
+  return home;
+}
+
 }  // namespace tarnview::collectors

@@ -19,6 +19,11 @@ struct HomeLayout {
 // profiles directory in name order, then the agent's own home; each existing directory once.
 std::vector<std::string> homesIn(const HomeLayout& layout);
 
+// The agent's own home on Linux: root's home when it runs as root (a service running as root
+// keeps its models there as a user does in theirs), otherwise its HOME unless that is "/" or
+// root's.
+std::optional<std::string> linuxOwnHome(bool runsAsRoot, const std::optional<std::string>& home);
+
 // This system's layout, read from the environment.
 HomeLayout systemHomeLayout();
 
