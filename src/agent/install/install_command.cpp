@@ -1,10 +1,10 @@
 #include "agent/install/install_command.h"
 
+#include "agent/install/install_config.h"
 #include "agent/install/install_precondition.h"
 #include "agent/install/service_installer.h"
 #include "agent/redact.h"
 #include "config/config_file.h"
-#include "config/default_server.h"
 #include "config/state_dirs.h"
 #include "platform/files/path.h"
 #include "platform/output/process_logger.h"
@@ -16,14 +16,6 @@ namespace {
 
 bool carriesConfiguration(const installOpts& options) {
   return !options.Token.empty() || !options.Server.empty() || !options.Group.empty();
-}
-
-config::Config installedConfiguration(const installOpts& options) {
-  config::Config cfg;
-  cfg.ServerURL = options.Server.empty() ? std::string(config::defaultServerURL) : options.Server;
-  cfg.EnrollmentToken = options.Token;
-  cfg.Group = options.Group.empty() ? "default" : options.Group;
-  return cfg;
 }
 
 }  // namespace
@@ -40,8 +32,8 @@ base::Status doInstall(const installOpts& options, std::ostream& out) {
   }
   if (carriesConfiguration(options)) {
     const std::string path = platform::joinPath(stateDir, "config.json");
-    if (base::Status written = config::WriteConfigFile(path, installedConfiguration(options));
-        !written) {
+    const config::Config cfg = installedConfiguration(options, existingConfiguration(path));
+    if (base::Status written = config::WriteConfigFile(path, cfg); !written) {
       return base::fail(base::Error::wrap("write config", written.error()));
     }
     out << "wrote " << path << '\n';
