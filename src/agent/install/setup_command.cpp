@@ -84,7 +84,8 @@ void reportFirstContact(SetupContext& setup) {
   msgBox(setup, text + "The agent keeps retrying every minute.", kError);
 }
 
-SetupContext machineSetup(const CommandStreams& streams, DaemonClock& clock) {
+SetupContext machineSetup(const CommandStreams& streams, DaemonClock& clock,
+                          bool startedToElevate) {
   return SetupContext{
       .executablePath = platform::executablePath,
       .elevated = platform::IsRoot,
@@ -97,12 +98,13 @@ SetupContext machineSetup(const CommandStreams& streams, DaemonClock& clock) {
       .out = streams.out,
       .clock = clock,
       .stateDir = config::programDataDir(),
+      .startedToElevate = startedToElevate,
   };
 }
 
-int runSetupOnThisMachine(const CommandStreams& streams) {
+int runSetupOnThisMachine(const CommandStreams& streams, bool startedToElevate) {
   SteadyDaemonClock clock;
-  SetupContext setup = machineSetup(streams, clock);
+  SetupContext setup = machineSetup(streams, clock, startedToElevate);
   return runSetup(setup);
 }
 
@@ -118,7 +120,7 @@ bool isSetupFile(const std::string& executablePath) {
 std::optional<int> autoSetup(const CommandStreams& streams) {
   const base::Result<std::string> executable = platform::executablePath();
   if (!executable || !isSetupFile(*executable)) return std::nullopt;
-  return runSetupOnThisMachine(streams);
+  return runSetupOnThisMachine(streams, false);
 }
 
 int runSetup(SetupContext& setup) {
@@ -126,9 +128,11 @@ int runSetup(SetupContext& setup) {
   if (!executable) {
     return fail(setup, "Setup could not locate its own file: " + executable.error().text());
   }
-  // The elevated copy does the work; this one only asks for it.
+  // The elevated copy does the work; this one only asks for it. A copy that the system started
+  // without the rights (a standard user with the prompt switched off) tells so once and ends,
+  // rather than asking again in a loop.
   if (!setup.elevated()) {
-    if (setup.startElevated(*executable)) return 0;
+    if (!setup.startedToElevate && setup.startElevated(*executable)) return 0;
     return fail(setup, setup.elevationRefusedText(*executable));
   }
   setup.out << "Tarn View Setup " << agentVersion << "\n\n";
@@ -156,8 +160,10 @@ int runSetup(SetupContext& setup) {
   return 0;
 }
 
-int setupCommand(std::span<const std::string>, const CommandStreams& streams) {
-  return runSetupOnThisMachine(streams);
+int setupCommand(std::span<const std::string> args, const CommandStreams& streams) {
+  const bool startedToElevate =
+      std::find(args.begin(), args.end(), kElevatedSetupMarker) != args.end();
+  return runSetupOnThisMachine(streams, startedToElevate);
 }
 
 void msgBox(SetupContext& setup, const std::string& text, bool error) {

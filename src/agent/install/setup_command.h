@@ -6,6 +6,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "agent/command_streams.h"
 #include "agent/daemon/daemon_clock.h"
@@ -31,6 +32,8 @@ struct SetupContext {
   std::ostream& out;
   DaemonClock& clock;
   std::string stateDir;  // of an elevated process
+  // This copy was started by one that asked for administrative rights: it never asks again.
+  bool startedToElevate = false;
 };
 
 // Whether a program started without arguments from this path is a downloaded setup: its file
@@ -45,7 +48,11 @@ std::optional<int> autoSetup(const CommandStreams& streams);
 // copy of itself, 1 when it failed (after telling the user).
 int runSetup(SetupContext& setup);
 
-// The "setup" command word: runSetup on this machine. Its arguments are ignored.
+// The argument with which a setup starts its elevated copy.
+inline constexpr std::string_view kElevatedSetupMarker = "--elevated";
+
+// The "setup" command word: runSetup on this machine. Of its arguments only the marker of an
+// elevated copy counts.
 int setupCommand(std::span<const std::string> args, const CommandStreams& streams);
 
 // Prints the text and a line end, then shows it in a message box unless TRNV_SETUP_QUIET is

@@ -45,6 +45,7 @@ struct FakeSetupMachine {
   base::Result<std::string> executable = kTokenFile;
   bool elevated = true;
   bool elevationGranted = true;
+  bool startedToElevate = false;
   base::Status installOutcome;
   std::map<std::string, std::string> env;
   std::string input;
@@ -91,6 +92,7 @@ struct FakeSetupMachine {
         .out = out,
         .clock = clock,
         .stateDir = stateDir.path(),
+        .startedToElevate = startedToElevate,
     };
     return runSetup(setup);
   }
@@ -230,6 +232,15 @@ TEST(SetupCommand, TellsTheOutcomeOfEachKindOfStart) {
        "",
        {},
        Box{"needs rights: " + kTokenFile, true}},
+      {"started to elevate and still not elevated: asks no more",
+       [](FakeSetupMachine& m) {
+         m.elevated = false;
+         m.startedToElevate = true;
+       },
+       1,
+       "",
+       {},
+       Box{"needs rights: " + kTokenFile, true}},
   };
   for (const SetupCase& c : cases) {
     for (const bool quiet : {false, true}) {
@@ -248,8 +259,9 @@ TEST(SetupCommand, TellsTheOutcomeOfEachKindOfStart) {
       EXPECT_EQ(tokens, c.installedTokens);
       EXPECT_EQ(machine.boxes, (c.box && !quiet ? std::vector<Box>{*c.box} : std::vector<Box>{}));
       EXPECT_EQ(machine.clock.waits.size(), c.waits);
-      EXPECT_EQ(machine.elevationRequests, machine.elevated ? std::vector<std::string>{}
-                                                            : std::vector<std::string>{kTokenFile});
+      const bool asks = !machine.elevated && !machine.startedToElevate;
+      EXPECT_EQ(machine.elevationRequests,
+                asks ? std::vector<std::string>{kTokenFile} : std::vector<std::string>{});
     }
   }
 }

@@ -6,7 +6,8 @@
 // a way to tell the user the outcome.
 namespace tarnview::agent {
 
-// Starts the executable again with administrative rights and the argument "setup", without
+// Starts the executable again with administrative rights and the arguments "setup" and
+// "--elevated" (kElevatedSetupMarker), without
 // waiting for it; false when the user refused or the system cannot do it from here. Windows
 // asks through its elevation prompt; Linux has no such prompt and always answers false.
 bool startElevatedSetup(const std::string& executable);

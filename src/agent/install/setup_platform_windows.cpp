@@ -2,6 +2,7 @@
 // shellapi.h needs the types of windows.h.
 #include <shellapi.h>
 
+#include "agent/install/setup_command.h"
 #include "agent/install/setup_platform.h"
 #include "platform/windows/utf16_windows.h"
 
@@ -19,9 +20,10 @@ static_assert(kErrorBox == 0x50010 && kInformationBox == 0x50040);
 
 bool startElevatedSetup(const std::string& executable) {
   const std::wstring file = platform::toUtf16(executable);
+  const std::wstring arguments = L"setup " + platform::toUtf16(kElevatedSetupMarker);
   // Values above 32 mean the shell started it; a refused prompt gives ERROR_CANCELLED.
   const auto started = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"runas", file.c_str(), L"setup", nullptr, SW_SHOWNORMAL));
+      ShellExecuteW(nullptr, L"runas", file.c_str(), arguments.c_str(), nullptr, SW_SHOWNORMAL));
   return started > 32;
 }
 
