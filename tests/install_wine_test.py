@@ -6,20 +6,21 @@ executable started by Wine's services.exe) enrols with tools/test_console.py on 
 loopback and reports; a newer copy replaces it; uninstall removes it. The prefix's wineserver is
 kept alive for the whole test: Wine ends its services when the last ordinary process ends.
 
-usage: install_wine_test.py SOURCE_DIR TARNVIEW_EXE SERVICE_QUERY_EXE
+usage: install_wine_test.py SOURCE_DIR TARNVIEW_EXE SERVICE_QUERY_EXE FAKE_TOOL_EXE
 """
 
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
 
 from loopback_console import LoopbackConsole, rules_seed_file
-from wine_service_prefix import INSTALLED, STATE_DIR, WinePrefix, windows_path
+from wine_service_prefix import INSTALLED, STATE_DIR, WINE, WinePrefix, windows_path
 
-SOURCE_DIR, TARNVIEW_EXE, SERVICE_QUERY_EXE = sys.argv[1], sys.argv[2], sys.argv[3]
+SOURCE_DIR, TARNVIEW_EXE, SERVICE_QUERY_EXE, FAKE_TOOL_EXE = sys.argv[1:5]
 TOKEN = "tok-install-5c1d"
 WAIT_SECONDS = 180
 EVENT_SOURCE_KEY = "HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tarnview"
@@ -75,6 +76,15 @@ class InstallUnderWine(unittest.TestCase):
         with open(path, "rb") as f:
             return f.read()
 
+    def build_after(self, exe, name):
+        """A copy of exe in a folder of its own, told apart by the name at its end."""
+        later = os.path.join(self.scratch, name, "tarnview.exe")
+        os.makedirs(os.path.dirname(later))
+        shutil.copyfile(exe, later)
+        with open(later, "ab") as f:
+            f.write(name.encode())
+        return later
+
     def install(self, exe):
         answer = self.agent(exe, "install", "--token", TOKEN, "--server", self.console.url)
         self.assertEqual(answer.returncode, 0, answer.stdout + answer.stderr)
@@ -109,11 +119,7 @@ class InstallUnderWine(unittest.TestCase):
         self.assertIn("EventCreate.exe", event_source.stdout)
 
         # A newer build replaces the running one and reports again with the same identity.
-        newer = os.path.join(self.scratch, "newer", "tarnview.exe")
-        os.makedirs(os.path.dirname(newer))
-        shutil.copyfile(TARNVIEW_EXE, newer)
-        with open(newer, "ab") as f:
-            f.write(b"newer build")
+        newer = self.build_after(TARNVIEW_EXE, "newer")
         old_pids = self.service_pids()
         self.assertEqual(len(old_pids), 1, old_pids)
         self.assertEqual(self.install(newer)[-1], "Tarn View agent installed and started")
@@ -121,6 +127,28 @@ class InstallUnderWine(unittest.TestCase):
         self.wait_for_reports(2)
         self.assertNotIn(old_pids[0], self.service_pids())
         self.assertEqual(len(self.console.requests("/v1/enroll")), 1, "enrolled again")
+
+        # A build that cannot take the file's place (held by security software, say) leaves
+        # the running agent installed and running, and says so; a later install goes through.
+        third = self.build_after(newer, "third")
+        running = self.service_pids()
+        holder = subprocess.Popen(
+            [WINE, windows_path(FAKE_TOOL_EXE), "hold",
+             "C:\\Program Files\\Tarnview\\tarnview.exe", "sleep", "120"],
+            env=self.wine.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.readline(), b"held\n")
+        answer = self.agent(third, "install", "--token", TOKEN, "--server", self.console.url)
+        self.assertEqual(answer.returncode, 1, answer.stdout + answer.stderr)
+        self.assertIn("The previous version is still installed and running.", answer.stderr)
+        self.assertEqual(self.service_line().split(), ["service:", "running"])
+        self.assertEqual(self.service_pids(), running)
+        self.assertEqual(self.with_bytes(self.wine.file(INSTALLED)), self.with_bytes(newer))
+        holder.kill()
+        holder.wait()
+        self.assertEqual(self.install(third)[-1], "Tarn View agent installed and started")
+        self.assertEqual(self.with_bytes(self.wine.file(INSTALLED)), self.with_bytes(third))
+        self.assertFalse(os.path.exists(self.wine.file(INSTALLED + ".old")))
 
         # Uninstall from the installed file keeps that file's directory.
         answer = self.agent(self.wine.file(INSTALLED), "uninstall")

@@ -8,6 +8,8 @@
 //   print-env NAME      writes the variable's value, or "<unset>"
 //   print-pid           writes its own process id
 //   sleep SECONDS       waits
+//   hold PATH           opens the file sharing nothing, keeps it open until the tool ends, and
+//                       writes "held"; "cannot hold" and exit code 97 when it cannot
 //   spawn N ...         starts a copy of itself, which shares this one's standard output, with
 //                       the next N arguments as its directives, and goes on without waiting
 //   exit CODE           ends with that exit code (0 when the directives run out)
@@ -156,6 +158,13 @@ int runDirectives(const std::vector<std::wstring>& args) {
     } else if (directive == L"print-env") {
       const std::optional<std::wstring> value = variable(operand);
       writeOut(value ? toUtf8(*value) : "<unset>");
+    } else if (directive == L"hold") {
+      if (CreateFileW(operand.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr) ==
+          INVALID_HANDLE_VALUE) {
+        writeError("fake_tool: cannot hold " + toUtf8(operand) + "\n");
+        return 97;
+      }
+      writeOut("held\n");
     } else if (directive == L"sleep") {
       Sleep(static_cast<DWORD>(std::stoul(operand) * 1000));
     } else if (directive == L"spawn") {

@@ -1,5 +1,3 @@
-#include "agent/install/service_installer.h"
-
 #include <windows.h>
 
 #include <chrono>
@@ -7,9 +5,11 @@
 #include <thread>
 
 #include "agent/install/install_dir_windows.h"
+#include "agent/install/service_installer.h"
 #include "agent/install/service_name.h"
 #include "config/state_dirs.h"
 #include "platform/files/directory_creation.h"
+#include "platform/files/directory_listing.h"
 #include "platform/files/path.h"
 #include "platform/files/same_path.h"
 #include "platform/files/tree_removal.h"
@@ -40,7 +40,9 @@ constexpr int kRenameAttempts = 15;
 
 std::string installedExecutable() { return platform::joinPath(installDir(), "tarnview.exe"); }
 
-base::Error lastError(std::string_view context) { return platform::win32Error(context, GetLastError()); }
+base::Error lastError(std::string_view context) {
+  return platform::win32Error(context, GetLastError());
+}
 
 base::Result<platform::ServiceHandle> connectManager() {
   platform::ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
@@ -69,24 +71,25 @@ void stopService(const platform::ServiceHandle& service) {
   waitForState(service, SERVICE_STOPPED, 30s);
 }
 
-void removeOldService(const platform::ServiceHandle& manager) {
-  platform::ServiceHandle service = openService(manager);
-  if (!service.valid()) return;
-  stopService(service);
+bool isRunning(const platform::ServiceHandle& service) {
+  SERVICE_STATUS status{};
+  return QueryServiceStatus(service.get(), &status) && status.dwCurrentState != SERVICE_STOPPED;
+}
+
+void deleteService(platform::ServiceHandle service) {
   DeleteService(service.get());
   service.reset();
   std::this_thread::sleep_for(2s);
 }
 
-// The old executable may still be held for a moment by the process that just stopped.
-base::Status replaceExecutable(const std::string& staged, const std::string& installed) {
-  const std::wstring from = platform::toUtf16(staged);
-  const std::wstring to = platform::toUtf16(installed);
+// A file that security software or a backup tool scans is held for a moment; it is tried again.
+base::Status moveFile(const std::string& from, const std::string& to) {
+  const std::wstring source = platform::toUtf16(from);
+  const std::wstring target = platform::toUtf16(to);
   base::Error last("rename was not attempted");
   for (int attempt = 1; attempt <= kRenameAttempts; ++attempt) {
-    DeleteFileW(to.c_str());
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
-    last = lastError("rename " + staged + " " + installed);
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+    last = lastError("rename " + from + " " + to);
     if (attempt < kRenameAttempts) std::this_thread::sleep_for(1s);
   }
   return base::fail(std::move(last));
@@ -96,10 +99,10 @@ base::Result<platform::ServiceHandle> createService(const platform::ServiceHandl
                                                     const std::string& installed) {
   const std::wstring commandLine =
       platform::toUtf16(platform::windowsCommandLine(installed, {"run"}));
-  platform::ServiceHandle service(CreateServiceW(
-      manager.get(), kServiceName, kDisplayName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-      SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, commandLine.c_str(), nullptr, nullptr, nullptr,
-      nullptr, nullptr));
+  platform::ServiceHandle service(
+      CreateServiceW(manager.get(), kServiceName, kDisplayName, SERVICE_ALL_ACCESS,
+                     SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                     commandLine.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
   if (!service.valid()) return base::fail(lastError("CreateService"));
   std::wstring description = platform::toUtf16(kDescription);
   SERVICE_DESCRIPTIONW config{description.data()};
@@ -113,9 +116,8 @@ base::Result<platform::ServiceHandle> createService(const platform::ServiceHandl
 
 // Restart after 30 s, 60 s, then 300 s; the count of failures starts again after a day.
 void setFailureActions(const platform::ServiceHandle& service) {
-  SC_ACTION actions[] = {{SC_ACTION_RESTART, 30'000},
-                         {SC_ACTION_RESTART, 60'000},
-                         {SC_ACTION_RESTART, 300'000}};
+  SC_ACTION actions[] = {
+      {SC_ACTION_RESTART, 30'000}, {SC_ACTION_RESTART, 60'000}, {SC_ACTION_RESTART, 300'000}};
   SERVICE_FAILURE_ACTIONSW failure{};
   failure.dwResetPeriod = 86'400;
   failure.cActions = std::size(actions);
@@ -139,6 +141,38 @@ void registerEventSource() {
   (void)key->setExpandString("EventMessageFile", kEventMessageFile);
   (void)key->setDWord("TypesSupported",
                       EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE);
+}
+
+std::string asideName(const std::string& installed) { return installed + ".old"; }
+
+base::Error keptPrevious(const base::Error& cause, bool running) {
+  return base::Error::withCause("replace binary: " + cause.text() +
+                                    " The previous version is still installed" +
+                                    (running ? " and running." : "."),
+                                cause);
+}
+
+// A running program's file can be renamed but not replaced or deleted: the installed file moves
+// aside while the previous agent still runs, so that a file held by someone else stops the
+// upgrade before anything has changed, and the previous agent keeps running.
+base::Status swapExecutable(const platform::ServiceHandle& previous, const std::string& installed) {
+  const bool running = previous.valid() && isRunning(previous);
+  const std::string staged = installed + ".new";
+  const std::string aside = asideName(installed);
+  const bool hadFile = platform::statNoFollow(installed).has_value();
+  if (hadFile) {
+    DeleteFileW(platform::toUtf16(aside).c_str());  // left by an earlier upgrade
+    if (base::Status moved = moveFile(installed, aside); !moved) {
+      DeleteFileW(platform::toUtf16(staged).c_str());
+      return base::fail(keptPrevious(moved.error(), running));
+    }
+  }
+  if (base::Status placed = moveFile(staged, installed); !placed) {
+    if (hadFile) (void)moveFile(aside, installed);
+    DeleteFileW(platform::toUtf16(staged).c_str());
+    return base::fail(keptPrevious(placed.error(), running));
+  }
+  return {};
 }
 
 base::Status stageCopy(const std::string& self, const std::string& installed) {
@@ -166,12 +200,16 @@ base::Status platformInstall(const installOpts& options) {
 
   base::Result<platform::ServiceHandle> manager = connectManager();
   if (!manager) return base::fail(base::Error::wrap("service manager", manager.error()));
-  removeOldService(*manager);
+  platform::ServiceHandle previous = openService(*manager);
   if (!platform::samePath(*self, installed)) {
-    if (base::Status replaced = replaceExecutable(installed + ".new", installed); !replaced) {
-      return base::fail(base::Error::wrap("replace binary", replaced.error()));
-    }
+    if (base::Status replaced = swapExecutable(previous, installed); !replaced) return replaced;
   }
+  if (previous.valid()) {
+    stopService(previous);
+    deleteService(std::move(previous));
+  }
+  // The previous file, free once its process has ended; a later install tries again.
+  DeleteFileW(platform::toUtf16(asideName(installed)).c_str());
   base::Result<platform::ServiceHandle> service = createService(*manager, installed);
   if (!service) return base::fail(base::Error::wrap("create service", service.error()));
   setFailureActions(*service);
