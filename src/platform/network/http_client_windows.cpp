@@ -17,8 +17,8 @@
 #include "base/text/quote.h"
 #include "base/url/url.h"
 #include "platform/network/http_client.h"
+#include "platform/network/winhttp_error_text_windows.h"
 #include "platform/windows/utf16_windows.h"
-#include "platform/windows/win32_error_windows.h"
 
 namespace tarnview::platform {
 namespace {
@@ -58,12 +58,9 @@ struct WinHttpCode {
   DWORD code;
 };
 
-// WinHTTP's error texts live in winhttp.dll, not in the system's message table.
 base::Error winhttpError(std::string_view context, DWORD code) {
-  const std::string text = messageText(code, GetModuleHandleW(L"winhttp.dll"));
-  base::Error error =
-      text.empty() ? win32Error(context, code) : base::Error(std::string(context) + ": " + text);
-  return std::move(error).withPayload(WinHttpCode{code});
+  return base::Error(std::string(context) + ": " + winhttpErrorText(code))
+      .withPayload(WinHttpCode{code});
 }
 
 base::Error lastError(std::string_view context) { return winhttpError(context, GetLastError()); }
