@@ -9,16 +9,14 @@
 namespace tarnview::platform {
 namespace {
 
-using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using ::testing::StartsWith;
 
 TEST(WinHttpErrorText, EveryCodeTheAgentMeetsHasWordsAndItsNumber) {
   for (const unsigned long code : {12002ul, 12007ul, 12029ul, 12030ul, 12152ul, 12175ul}) {
     const std::string text = winhttpErrorText(code);
-    EXPECT_THAT(text, EndsWith(" (WinHTTP error " + std::to_string(code) + ")"));
-    EXPECT_THAT(text, Not(StartsWith("(")));
+    EXPECT_THAT(text, ::testing::EndsWith(" (WinHTTP error " + std::to_string(code) + ")"));
+    EXPECT_NE(text.front(), '(') << code;
   }
   EXPECT_EQ(winhttpErrorText(12999), "(WinHTTP error 12999)");
 }
