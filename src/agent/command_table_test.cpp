@@ -69,16 +69,34 @@ TEST(CommandTable, OptionCommandsParseBeforeAnythingElse) {
        2,
        "",
        "invalid boolean value \"maybe\" for -full: parse error\n" + scanSummary},
-      {{"scan", "-h"}, 0, "", scanSummary},
-      {{"install", "-h"}, 0, "", installSummary},
+      {{"scan", "-h"}, 0, scanSummary, ""},
+      {{"install", "-h"}, 0, installSummary, ""},
       {{"install", "--group"}, 2, "", "flag needs an argument: -group\n" + installSummary},
-      {{"uninstall", "--help"}, 0, "", uninstallSummary},
+      {{"uninstall", "--help"}, 0, uninstallSummary, ""},
       {{"uninstall", "--purge=yes"},
        2,
        "",
        "invalid boolean value \"yes\" for -purge: parse error\n" + uninstallSummary},
   };
   for (const CommandLineCase& c : cases) expectRun(c);
+}
+
+// Asking a command what it does never does it: no install, enrolment, setup or daemon start.
+TEST(CommandTable, AHelpWordAnywhereAfterTheCommandPrintsItsHelpAndRunsNothing) {
+  for (const char* word :
+       {"run", "enroll", "setup", "status", "install", "uninstall", "scan", "version"}) {
+    for (const char* help : {"-h", "-help", "--help"}) {
+      std::ostringstream out, err;
+      const std::vector<std::string> args{word, "--token", "t", help};
+      EXPECT_EQ(runCommandLine(args, {out, err}), 0) << word << " " << help;
+      EXPECT_TRUE(out.str().starts_with("usage: tarnview " + std::string(word)) ||
+                  out.str().starts_with("Usage of " + std::string(word)))
+          << word << " " << help << ": " << out.str();
+      EXPECT_EQ(err.str(), "") << word << " " << help;
+    }
+  }
+  const std::string usage(kUsage);
+  for (const char* help : {"help", "-h", "-help", "--help"}) expectRun({{help}, 0, usage, ""});
 }
 
 }  // namespace
