@@ -22,9 +22,10 @@ std::optional<std::string> pathLine(const std::string& path, bool nonEmpty) {
     return path + " (" + base::HumanSize(info->size) + ")";
   }
   if (!nonEmpty) return path;
-  // A listing that breaks off part-way still counts what it read.
-  const auto listing = platform::listDirectory(path);
-  const std::size_t entries = listing ? listing->entries().size() : 0;
+  // Counted, not kept, so that memory stays flat however many entries the directory holds. A
+  // listing that breaks off part-way still counts what it read.
+  const auto listing = platform::listDirectory(path, 0);
+  const std::size_t entries = listing ? listing->read() : 0;
   if (entries == 0) return std::nullopt;
   return path + " (" + std::to_string(entries) + " entries)";
 }

@@ -1,5 +1,7 @@
 #include "collectors/disk/dir_summary.h"
 
+#include <algorithm>
+
 #include "collectors/disk/placeholder.h"
 #include "collectors/disk/tree_walk.h"
 
@@ -7,13 +9,12 @@ namespace tarnview::collectors {
 
 DirTotals DirSummary(const std::string& root, const std::string& prefix, int64_t entryLimit) {
   DirTotals totals;
-  int64_t entries = 0;
   const platform::PathStyle& style = platform::nativePathStyle();
   const std::string start = platform::cleanPath(style, root);
   const auto rootInfo = platform::statNoFollow(start);
   if (!rootInfo) return totals;
-  walkTree(start, *rootInfo, style, [&](TreeEntry& entry) {
-    if (entry.depth() > 0 && entries++ >= entryLimit) return WalkStep::Stop;
+  const auto limit = static_cast<std::size_t>(std::max<int64_t>(entryLimit, 0));
+  walkTree(start, *rootInfo, style, limit, [&](TreeEntry& entry) {
     if (entry.kind() == platform::FileKind::Directory) {
       const bool unrelated =
           entry.depth() == 1 && !prefix.empty() && !entry.name().starts_with(prefix);

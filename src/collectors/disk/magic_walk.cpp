@@ -157,6 +157,7 @@ class MagicWalk {
  private:
   void addRule(const MagicRule& rule);
   bool overBudget() const;
+  std::size_t entriesBeforeCut() const;
   WalkStep visit(TreeEntry& entry, std::size_t baseSeparators, int64_t rootDepth);
   void examineFile(TreeEntry& entry);
   void recordModelDirectory(std::string_view dir);
@@ -187,6 +188,12 @@ void MagicWalk::addRule(const MagicRule& rule) {
   signatureRules_.push_back(std::move(signature));
 }
 
+// Below the next root: the entries left, and the one past them that marks the walk as cut.
+std::size_t MagicWalk::entriesBeforeCut() const {
+  const WalkStats& stats = result_.stats;
+  return static_cast<std::size_t>(std::max<int64_t>(maxEntries_ - stats.Dirs - stats.Files, 0)) + 1;
+}
+
 bool MagicWalk::overBudget() const {
   const WalkStats& stats = result_.stats;
   return stats.Dirs + stats.Files > maxEntries_ || Clock::now() - start_ > budget_;
@@ -197,7 +204,7 @@ void MagicWalk::walk(const WalkRoot& root) {
   const auto info = platform::statNoFollow(path);
   if (!info || info->kind != platform::FileKind::Directory) return;
   const std::size_t baseSeparators = countSeparators(path, style_);
-  walkTree(path, *info, style_, [&](TreeEntry& entry) {
+  walkTree(path, *info, style_, entriesBeforeCut(), [&](TreeEntry& entry) {
     const WalkStep step = visit(entry, baseSeparators, root.depth);
     if (observer_ != nullptr) {
       const WalkStats& stats = result_.stats;

@@ -21,9 +21,9 @@ struct Frame {
 };
 
 void pushListing(std::vector<Frame>& stack, base::Result<platform::DirectoryHandle> directory,
-                 const std::string& path, int depth) {
+                 const std::string& path, int depth, std::size_t maxEntries) {
   if (!directory) return;
-  auto listing = directory->list();
+  auto listing = directory->list(maxEntries);
   if (!listing) return;
   listing->sortByName();
   stack.push_back(Frame{std::move(*directory), std::move(*listing), 0, path.size(), depth});
@@ -47,14 +47,15 @@ const platform::FileInfo* TreeEntry::info() {
 }
 
 void walkTree(const std::string& root, const platform::FileInfo& rootInfo,
-              platform::PathStyle style, const TreeVisitor& visit) {
+              platform::PathStyle style, std::size_t entryLimit, const TreeVisitor& visit) {
   std::string path = root;
   TreeEntry rootEntry(path, nullptr, 0, 0, 0, rootInfo, true);
   if (visit(rootEntry) != WalkStep::Continue) return;
-  if (rootInfo.kind != platform::FileKind::Directory) return;
+  if (rootInfo.kind != platform::FileKind::Directory || entryLimit == 0) return;
+  std::size_t left = entryLimit;
   std::vector<Frame> stack;
-  pushListing(stack, platform::DirectoryHandle::open(path), path, 0);
-  while (!stack.empty()) {
+  pushListing(stack, platform::DirectoryHandle::open(path), path, 0, left);
+  while (!stack.empty() && left > 0) {
     Frame& frame = stack.back();
     const auto& entries = frame.listing.entries();
     if (frame.next == entries.size()) {
@@ -71,12 +72,13 @@ void walkTree(const std::string& root, const platform::FileInfo& rootInfo,
     path += frame.listing.name(entry);
     TreeEntry visited(path, &frame.directory, directoryLength, nameOffset, depth, entry.info,
                       entry.detailed);
+    --left;
     const WalkStep step = visit(visited);
     if (step == WalkStep::Stop) return;
     // `frame` may move once another listing is pushed; nothing of it is used after this.
     if (step == WalkStep::Continue && visited.kind() == platform::FileKind::Directory &&
-        stack.size() < kMaxOpenDirectories) {
-      pushListing(stack, frame.directory.openChild(visited.name(), path), path, depth);
+        stack.size() < kMaxOpenDirectories && left > 0) {
+      pushListing(stack, frame.directory.openChild(visited.name(), path), path, depth, left);
     }
   }
 }

@@ -57,7 +57,10 @@ using TreeVisitor = std::function<WalkStep(TreeEntry&)>;
 // relative to its parent, and refused when it is a link by then. Directories that cannot be
 // opened or listed, and those more than 127 levels below the root, are visited but not entered.
 // `rootInfo` is the root's own metadata: anything but a directory is visited alone.
+// The walk ends once `entryLimit` entries below the root were visited. Each directory is read in
+// pieces and no listing keeps more entries than are left to visit, so memory stays bounded
+// however many entries one directory holds.
 void walkTree(const std::string& root, const platform::FileInfo& rootInfo,
-              platform::PathStyle style, const TreeVisitor& visit);
+              platform::PathStyle style, std::size_t entryLimit, const TreeVisitor& visit);
 
 }  // namespace tarnview::collectors

@@ -28,8 +28,9 @@ class DirectoryHandle {
   // The metadata of the entry `name` in this directory, a link not followed, as statNoFollow
   // of its full `path` gives it but without looking up every directory on the way again.
   base::Result<FileInfo> statChild(std::string_view name, const std::string& path) const;
-  // The entries, as listDirectory gives them. Reads from the start on every call.
-  base::Result<DirectoryListing> list() const;
+  // The entries, as listDirectory gives them, read in pieces: at most `maxEntries` are kept,
+  // the first in byte order of the names. Reads from the start on every call.
+  base::Result<DirectoryListing> list(std::size_t maxEntries = DirectoryListing::kAllEntries) const;
 
  private:
   // A file descriptor or a HANDLE; both platforms use -1 for none.

@@ -59,13 +59,13 @@ base::Result<FileInfo> DirectoryHandle::statChild(std::string_view name,
   return fileInfoOfStat(st);
 }
 
-base::Result<DirectoryListing> DirectoryHandle::list() const {
+base::Result<DirectoryListing> DirectoryHandle::list(std::size_t maxEntries) const {
   const int fd = static_cast<int>(handle_);
   if (listed_ && ::lseek(fd, 0, SEEK_SET) != 0) {
     return base::fail(errnoError("rewind " + path_, errno));
   }
   listed_ = true;
-  return readDirectoryEntries(fd);
+  return readDirectoryEntries(fd, maxEntries);
 }
 
 }  // namespace tarnview::platform

@@ -42,6 +42,20 @@ TEST(DirectoryHandle, GoesDownByNameAndListsEachLevel) {
   EXPECT_FALSE(DirectoryHandle::open(tree.path("root/a.txt")));
 }
 
+TEST(DirectoryHandle, AListingInPiecesKeepsOnlyTheFirstNames) {
+  TempDir temp;
+  FileTree tree(temp);
+  for (int i = 0; i < 500; ++i) tree.file("many/" + std::to_string(100000 + i));
+  auto many = DirectoryHandle::open(tree.path("many"));
+  ASSERT_TRUE(many) << many.error().text();
+  const DirectoryListing first = many->list(3).value();
+  EXPECT_EQ(names(first), "100000 100001 100002 ");
+  EXPECT_TRUE(first.cut());
+  const DirectoryListing all = many->list().value();
+  EXPECT_EQ(all.entries().size(), 500U);
+  EXPECT_FALSE(all.cut());
+}
+
 TEST(DirectoryHandle, RefusesLinksToDirectories) {
   TempDir temp;
   FileTree tree(temp);

@@ -97,19 +97,19 @@ base::Result<FileInfo> DirectoryHandle::statChild(std::string_view /*name*/,
 
 base::Result<DirectoryHandle> DirectoryHandle::openChild(std::string_view name,
                                                          const std::string& path) const {
-  base::Result<UniqueHandle> child = openRelative(
-      nativeOf(handle_), toUtf16(name), kListAccess,
-      FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
-          FILE_OPEN_FOR_BACKUP_INTENT,
-      "open directory " + path);
+  base::Result<UniqueHandle> child =
+      openRelative(nativeOf(handle_), toUtf16(name), kListAccess,
+                   FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
+                       FILE_OPEN_FOR_BACKUP_INTENT,
+                   "open directory " + path);
   if (!child) return base::fail(child.error());
   base::Result<HANDLE> checked = requireDirectory(child->release(), path);
   if (!checked) return base::fail(checked.error());
   return DirectoryHandle(path, reinterpret_cast<std::intptr_t>(*checked));
 }
 
-base::Result<DirectoryListing> DirectoryHandle::list() const {
-  DirectoryListing listing;
+base::Result<DirectoryListing> DirectoryHandle::list(std::size_t maxEntries) const {
+  DirectoryListing listing(maxEntries);
   const bool whole = forEachDirectoryRecord(
       nativeOf(handle_), [&](const FILE_FULL_DIR_INFO& entry) { addEntry(listing, entry); });
   if (!whole) {

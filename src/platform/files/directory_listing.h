@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@ bool isPlainDirectory(const std::string& path);
 // listing a large tree costs few allocations.
 class DirectoryListing {
  public:
+  static constexpr std::size_t kAllEntries = static_cast<std::size_t>(-1);
   struct Entry {
     std::size_t nameOffset = 0;
     std::size_t nameLength = 0;
@@ -44,25 +46,46 @@ class DirectoryListing {
     bool detailed = false;
   };
 
+  DirectoryListing() = default;
+  // Keeps at most `maxEntries`, the first in byte order of the names, so that memory stays
+  // bounded however many entries the directory holds: never more than twice that many are
+  // held, and sortByName() leaves the rest out.
+  explicit DirectoryListing(std::size_t maxEntries) : maxEntries_(maxEntries) {}
+
   void add(std::string_view name, const FileInfo& info, bool detailed);
   std::string_view name(const Entry& entry) const {
     return std::string_view(names_).substr(entry.nameOffset, entry.nameLength);
   }
   const std::vector<Entry>& entries() const { return entries_; }
-  // Byte order of the names.
+  // Byte order of the names; only the first `maxEntries` stay.
   void sortByName();
 
   // False when reading failed part-way; the entries read until then are kept.
   bool complete() const { return complete_; }
   void markIncomplete() { complete_ = false; }
+  // True when entries past `maxEntries` are left out.
+  bool cut() const { return read_ > maxEntries_; }
+  // Every entry read, kept or left out.
+  std::size_t read() const { return read_; }
 
  private:
+  void append(std::string_view name, const FileInfo& info, bool detailed);
+  void keepFirst();
+
   std::string names_;
+  std::string keptNames_;
   std::vector<Entry> entries_;
+  std::size_t maxEntries_ = kAllEntries;
+  std::size_t read_ = 0;
   bool complete_ = true;
+  // Once entries were left out: the first name left out. No later name at or past it can be
+  // among the first `maxEntries`, so such a name costs one comparison.
+  std::optional<std::string> firstLeftOut_;
 };
 
-// Follows a link at `path` itself. Fails when the directory cannot be opened.
-base::Result<DirectoryListing> listDirectory(const std::string& path);
+// Follows a link at `path` itself. Fails when the directory cannot be opened. At most
+// `maxEntries` are kept, as DirectoryListing keeps them.
+base::Result<DirectoryListing> listDirectory(
+    const std::string& path, std::size_t maxEntries = DirectoryListing::kAllEntries);
 
 }  // namespace tarnview::platform

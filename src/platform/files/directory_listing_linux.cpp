@@ -66,8 +66,8 @@ base::Result<FileInfo> statNoFollow(const std::string& path) {
   return fileInfoOfStat(st);
 }
 
-DirectoryListing readDirectoryEntries(int dirFd) {
-  DirectoryListing listing;
+DirectoryListing readDirectoryEntries(int dirFd, std::size_t maxEntries) {
+  DirectoryListing listing(maxEntries);
   alignas(struct dirent64) char buffer[32 * 1024];
   for (;;) {
     const ssize_t got = ::getdents64(dirFd, buffer, sizeof buffer);
@@ -86,10 +86,10 @@ DirectoryListing readDirectoryEntries(int dirFd) {
   return listing;
 }
 
-base::Result<DirectoryListing> listDirectory(const std::string& path) {
+base::Result<DirectoryListing> listDirectory(const std::string& path, std::size_t maxEntries) {
   UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return base::fail(errnoError("open directory " + path, errno));
-  return readDirectoryEntries(dir.get());
+  return readDirectoryEntries(dir.get(), maxEntries);
 }
 
 }  // namespace tarnview::platform

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "testsupport/file_tree.h"
 
 namespace tarnview::platform {
@@ -42,6 +45,31 @@ TEST(Directory, ListsKindsWithoutDotEntries) {
   EXPECT_TRUE(text == ".c:" + file + " a:" + dir + " b.bin:" + file + " " ||
               text == ".c:" + file + ":0 a:" + dir + " b.bin:" + file + ":5 ")
       << text;
+}
+
+TEST(Directory, ABoundedListingKeepsTheFirstNamesInByteOrder) {
+  struct Case {
+    std::size_t maxEntries;
+    std::vector<std::string> added;
+    std::string kept;
+    bool cut;
+  };
+  std::vector<std::string> descending;  // every name replaces the greatest kept: many rewrites
+  for (int i = 9999; i >= 0; --i) descending.push_back("entry-" + std::to_string(i));
+  const Case cases[] = {
+      {3, {"d", "b", "e", "a", "c"}, "a:0 b:0 c:0 ", true},
+      {5, {"d", "b", "e", "a", "c"}, "a:0 b:0 c:0 d:0 e:0 ", false},
+      {0, {"a"}, "", true},
+      {DirectoryListing::kAllEntries, {"b", "a"}, "a:0 b:0 ", false},
+      {3, descending, "entry-0:0 entry-1:0 entry-10:0 ", true},
+  };
+  for (const Case& c : cases) {
+    DirectoryListing listing(c.maxEntries);
+    for (const std::string& name : c.added) listing.add(name, FileInfo{FileKind::Directory}, false);
+    EXPECT_EQ(describe(listing), c.kept) << c.maxEntries;
+    EXPECT_EQ(listing.cut(), c.cut) << c.maxEntries;
+    EXPECT_EQ(listing.read(), c.added.size()) << c.maxEntries;
+  }
 }
 
 TEST(Directory, StatDoesNotFollowLinks) {

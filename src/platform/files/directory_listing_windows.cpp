@@ -77,7 +77,7 @@ base::Result<FileInfo> statNoFollow(const std::string& path) {
                   data.dwFileAttributes};
 }
 
-base::Result<DirectoryListing> listDirectory(const std::string& path) {
+base::Result<DirectoryListing> listDirectory(const std::string& path, std::size_t maxEntries) {
   std::string pattern = path;
   if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
   pattern += '*';
@@ -85,7 +85,7 @@ base::Result<DirectoryListing> listDirectory(const std::string& path) {
   // Basic information skips the short 8.3 names; large fetches cut the round trips.
   FindHandle find(FindFirstFileExW(nativePath(pattern).c_str(), FindExInfoBasic, &data,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-  DirectoryListing listing;
+  DirectoryListing listing(maxEntries);
   if (!find.valid()) {
     const DWORD error = GetLastError();
     // A drive root without entries has no "." either, so nothing matches at all.
