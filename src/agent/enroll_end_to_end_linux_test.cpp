@@ -138,8 +138,8 @@ TEST(EnrollEndToEnd, RefusalsEndWithAFatalLine) {
       {"credentials", "https://admin:secret@console.example.com", kToken,
        "identity: server_url must not contain credentials\n"},
       {"no token", console->url(), "",
-       "enroll: no enrollment token configured (set EnrollmentToken via MDM profile or "
-       "config.json)\n"},
+       "enroll: no enrollment token configured (set EnrollmentToken via "
+       "/etc/tarnview/policy.json or config.json)\n"},
       {"unknown token", console->url(), "wrong-token",
        // The command's prefix comes before the exchange's own.
        "enroll: enroll: HTTP 401: {\"error\": \"unknown enrollment token\"}\n"},

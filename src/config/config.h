@@ -22,7 +22,8 @@ struct Config {
   // Never configurable: always the machine's state and log directories.
   std::string StateDir;
   std::string LogDir;
-  // The last source merged: "defaults", "config.json", "registry" or "environment".
+  // The last source merged: "defaults", "config.json", "registry" (Windows) or "policy file"
+  // (Linux), or "environment".
   std::string Source;
 
   bool FileScanDisabled() const { return DisableFileScan.value_or(false); }

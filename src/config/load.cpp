@@ -33,8 +33,11 @@ LoadResult loadFrom(const Locations& locations, const EnvLookup& env) {
   result.config.StateDir = locations.stateDir;
   result.config.LogDir = logDirIn(locations.stateDir);
   mergeConfigFiles(result, locations.stateDir);
-  if (base::Result<Config> policy = readPolicy(locations.policy)) {
-    merge(result.config, *policy, "registry");
+  base::Result<Config> policy = readPolicy(locations.policy);
+  if (policy) {
+    merge(result.config, *policy, policySourceName());
+  } else if (isBrokenPolicy(policy.error()) && !result.error) {
+    result.error = policy.error();
   }
   if (std::optional<Config> fromEnv = configFromEnvironment(env)) {
     merge(result.config, *fromEnv, "environment");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "config/default_server.h"
+#include "config/policy.h"
 #include "platform/files/path.h"
 #include "platform/files/whole_file.h"
 #include "testsupport/env_of.h"
@@ -114,12 +115,12 @@ TEST_F(LoadTest, FileScanSwitchFromEachSource) {
   policy_.setInteger("DisableFileScan", 0);
   loaded = load();
   EXPECT_EQ(loaded.config.DisableFileScan, std::optional<bool>(false));
-  EXPECT_EQ(loaded.config.Source, "registry");
+  EXPECT_EQ(loaded.config.Source, policySourceName());
 
   policy_.setInteger("DisableFileScan", 7);
   loaded = load();
   EXPECT_EQ(loaded.config.DisableFileScan, std::optional<bool>(false));
-  EXPECT_EQ(loaded.config.Source, "registry");
+  EXPECT_EQ(loaded.config.Source, policySourceName());
 
   loaded = load({{"TARNVIEW_DISABLE_FILE_SCAN", "yes"}});
   EXPECT_EQ(loaded.config.DisableFileScan, std::optional<bool>(false));

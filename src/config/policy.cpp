@@ -1,6 +1,7 @@
 #include "config/policy.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tarnview::config {
 
@@ -36,6 +37,16 @@ base::Result<Config> policyFromValues(const PolicyValues& values) {
   if (!found) return base::fail("registry key present but empty");
   return c;
 }
+
+namespace {
+struct BrokenPolicy {};
+}  // namespace
+
+base::Error brokenPolicyError(std::string_view context, base::Error cause) {
+  return base::Error::wrap(context, std::move(cause)).withPayload(BrokenPolicy{});
+}
+
+bool isBrokenPolicy(const base::Error& error) { return error.find<BrokenPolicy>() != nullptr; }
 
 base::Result<Config> loadPlatformPolicy() { return readPolicy(defaultPolicyLocation()); }
 

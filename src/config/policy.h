@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -26,11 +27,23 @@ class PolicyValues {
 // The fields the values supply, or "registry key present but empty" when none counts as found.
 base::Result<Config> policyFromValues(const PolicyValues& values);
 
+// The error of a policy that is there but cannot be decoded, for isBrokenPolicy.
+base::Error brokenPolicyError(std::string_view context, base::Error cause);
+
 // Where the policy lives on this platform: the key below HKEY_LOCAL_MACHINE, or the file.
 std::string defaultPolicyLocation();
 
 // The policy at location, or the error of opening it.
 base::Result<Config> readPolicy(const std::string& location);
+
+// True when readPolicy failed because the policy is there but cannot be decoded (a policy file
+// that does not parse), not because there is none.
+bool isBrokenPolicy(const base::Error& error);
+
+// What Config::Source says of values from the policy: "registry" or "policy file".
+std::string_view policySourceName();
+// Where an administrator sets policy values, for messages: "MDM profile" or the policy file.
+std::string_view policyPlaceName();
 
 // Removes the enrollment token from the policy at location when the process may; every
 // failure is ignored.

@@ -44,7 +44,7 @@ TEST(PolicyExample, TheTokensRemovalKeepsTheRest) {
   const std::optional<std::string> rewritten = withoutPolicyToken(text);
   ASSERT_TRUE(rewritten.has_value());
   EXPECT_EQ(rewritten->find("EnrollmentToken"), std::string::npos);
-  EXPECT_NE(rewritten->find("\"//\": \"The device group shown in the console.\""),
+  EXPECT_NE(rewritten->find("\"//\": \"A label for the device group, shown by tarnview status."),
             std::string::npos);
   const base::Result<Config> before = policyFrom(text);
   const base::Result<Config> after = policyFrom(*rewritten);

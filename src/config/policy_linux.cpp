@@ -10,11 +10,15 @@ namespace tarnview::config {
 
 std::string defaultPolicyLocation() { return "/etc/tarnview/policy.json"; }
 
+std::string_view policySourceName() { return "policy file"; }
+
+std::string_view policyPlaceName() { return "/etc/tarnview/policy.json"; }
+
 base::Result<Config> readPolicy(const std::string& location) {
   base::Result<std::string> text = platform::readFile(location);
   if (!text) return base::fail(text.error());
   auto values = parsePolicyDocument(*text);
-  if (!values) return base::fail(base::Error::wrap("read policy " + location, values.error()));
+  if (!values) return base::fail(brokenPolicyError("read policy " + location, values.error()));
   return policyFromValues(**values);
 }
 

@@ -3,8 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "config/load.h"
 #include "config/policy.h"
 #include "platform/files/whole_file.h"
+#include "testsupport/env_of.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::config {
@@ -19,7 +24,11 @@ unsigned modeOf(const std::string& path) {
   return info.st_mode & 07777;
 }
 
-TEST(PolicyLinux, LivesInEtc) { EXPECT_EQ(defaultPolicyLocation(), "/etc/tarnview/policy.json"); }
+TEST(PolicyLinux, LivesInEtcAndIsCalledAPolicyFile) {
+  EXPECT_EQ(defaultPolicyLocation(), "/etc/tarnview/policy.json");
+  EXPECT_EQ(policySourceName(), "policy file");
+  EXPECT_EQ(policyPlaceName(), "/etc/tarnview/policy.json");
+}
 
 TEST(PolicyLinux, ReadErrorsNameTheFile) {
   TempDir temp;
@@ -27,21 +36,45 @@ TEST(PolicyLinux, ReadErrorsNameTheFile) {
   const auto missing = readPolicy(path);
   ASSERT_FALSE(missing);
   EXPECT_THAT(missing.error().text(), StartsWith("open " + path + ": "));
+  EXPECT_FALSE(isBrokenPolicy(missing.error()));
 
   ASSERT_TRUE(platform::writeFile(path, "{\"ServerURL\": ", 0644));
   const auto broken = readPolicy(path);
   ASSERT_FALSE(broken);
   EXPECT_THAT(broken.error().text(), StartsWith("read policy " + path + ": "));
+  EXPECT_TRUE(isBrokenPolicy(broken.error()));
 
   ASSERT_TRUE(platform::writeFile(path, "{}", 0644));
   const auto empty = readPolicy(path);
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().text(), "registry key present but empty");
+  EXPECT_FALSE(isBrokenPolicy(empty.error()));
 
   ASSERT_TRUE(platform::writeFile(path, R"({"Group": "lab"})", 0644));
   const auto group = readPolicy(path);
   ASSERT_TRUE(group);
   EXPECT_EQ(group->Group, "lab");
+}
+
+// An administrator's slip: the example with its last setting deleted, a trailing comma left.
+TEST(PolicyLinux, ABrokenPolicyFileFailsTheLoadNamingTheFileAndPosition) {
+  std::ifstream example(std::string(TARNVIEW_SOURCE_DIR) + "/packaging/linux/policy.json.example");
+  std::stringstream text;
+  for (std::string line; std::getline(example, line);) {
+    if (line.find("\"ProxyURL\"") == std::string::npos) text << line << '\n';
+  }
+  TempDir state;
+  TempDir etc;
+  const std::string path = etc.path("policy.json");
+  ASSERT_TRUE(platform::writeFile(path, text.str(), 0644));
+  const LoadResult loaded =
+      loadFrom({state.path(), path},
+               testsupport::envOf({{"TARNVIEW_SERVER_URL", "https://env.example.com"}}));
+  ASSERT_TRUE(loaded.error);
+  EXPECT_THAT(loaded.error->text(), StartsWith("read policy " + path + ": "));
+  EXPECT_THAT(loaded.error->text(), ::testing::HasSubstr("line 26, column 1"));
+  EXPECT_EQ(loaded.config.ServerURL, "https://env.example.com") << "the other sources still count";
+  EXPECT_EQ(loaded.config.Group, "default") << "none of the broken file's values count";
 }
 
 TEST(PolicyLinux, ClearingTheTokenKeepsTheRestAndTheMode) {

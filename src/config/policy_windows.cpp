@@ -32,6 +32,10 @@ class RegistryValues : public PolicyValues {
 
 std::string defaultPolicyLocation() { return "SOFTWARE\\Brindlework\\Tarnview"; }
 
+std::string_view policySourceName() { return "registry"; }
+
+std::string_view policyPlaceName() { return "MDM profile"; }
+
 base::Result<Config> readPolicy(const std::string& location) {
   auto key = platform::RegistryKey::open(platform::RegistryRoot::LocalMachine, location,
                                          platform::RegistryAccess::QueryValues);

@@ -27,7 +27,7 @@ void removeTokenMember(const std::string& path) {
 void StashPolicyToken(const Config& config) { stashPolicyTokenAt(config, machineLocations()); }
 
 void stashPolicyTokenAt(const Config& config, const Locations& locations) {
-  if (config.EnrollmentToken.empty() || config.Source != "registry") return;
+  if (config.EnrollmentToken.empty() || config.Source != policySourceName()) return;
   const std::string path = platform::joinPath(locations.stateDir, "config.json");
   if (!WriteConfigFile(path, config)) return;
   clearPolicyToken(locations.policy);

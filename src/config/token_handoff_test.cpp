@@ -5,6 +5,7 @@
 #include "config/config_file.h"
 #include "config/default_server.h"
 #include "config/load.h"
+#include "config/policy.h"
 #include "platform/files/path.h"
 #include "platform/files/whole_file.h"
 #include "testsupport/env_of.h"
@@ -42,7 +43,7 @@ TEST_F(TokenHandoffTest, APolicyTokenMovesIntoTheStateDirectory) {
     policy.setText("EnrollmentToken", "policy-token");
     if (otherPolicyValues) policy.setText("Group", "lab");
     const Config loaded = loadFrom(where, envOf({})).config;
-    ASSERT_EQ(loaded.Source, "registry");
+    ASSERT_EQ(loaded.Source, policySourceName());
 
     stashPolicyTokenAt(loaded, where);
     const std::string path = platform::joinPath(temp.path(), "config.json");
@@ -51,7 +52,7 @@ TEST_F(TokenHandoffTest, APolicyTokenMovesIntoTheStateDirectory) {
 
     const Config reloaded = loadFrom(where, envOf({})).config;
     EXPECT_EQ(reloaded.EnrollmentToken, "policy-token");
-    EXPECT_EQ(reloaded.Source, otherPolicyValues ? "registry" : "config.json");
+    EXPECT_EQ(reloaded.Source, otherPolicyValues ? policySourceName() : "config.json");
   }
 }
 

@@ -5,6 +5,7 @@
 #include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
 #include "base/time/time_text.h"
+#include "config/policy.h"
 #include "platform/files/whole_file.h"
 #include "transport/client.h"
 #include "transport/snippet.h"
@@ -57,8 +58,8 @@ bool isToken(std::string_view text) {
 
 base::Status Client::Enroll(std::string_view token, const Facts& facts) {
   if (token.empty()) {
-    return base::fail(
-        "no enrollment token configured (set EnrollmentToken via MDM profile or config.json)");
+    return base::fail("no enrollment token configured (set EnrollmentToken via " +
+                      std::string(config::policyPlaceName()) + " or config.json)");
   }
   base::Result<std::string> body = enrollBody(token, PublicKeyB64(), Version, facts);
   if (!body) return std::unexpected(body.error());

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "base/json/json_parser.h"
+#include "config/policy.h"
 #include "platform/files/whole_file.h"
 #include "testsupport/fake_console.h"
 #include "testsupport/temp_dir.h"
@@ -37,8 +38,9 @@ TEST(Enroll, EmptyTokenFailsWithoutARequest) {
   EnrollFixture f;
   base::Status enrolled = f.client.Enroll("", {});
   ASSERT_FALSE(enrolled);
-  EXPECT_EQ(enrolled.error().text(),
-            "no enrollment token configured (set EnrollmentToken via MDM profile or config.json)");
+  EXPECT_EQ(enrolled.error().text(), "no enrollment token configured (set EnrollmentToken via " +
+                                         std::string(config::policyPlaceName()) +
+                                         " or config.json)");
   EXPECT_TRUE(f.console.sent.empty());
 }
 
