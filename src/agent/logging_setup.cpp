@@ -19,7 +19,7 @@ void rotateIfLarge(const std::string& path) {
 
 }  // namespace
 
-void setupLoggingIn(base::Logger& logger, base::Logger::Output fallback,
+bool setupLoggingIn(base::Logger& logger, base::Logger::Output fallback,
                     const std::string& logDir) {
   (void)platform::createDirectories(logDir, 0755);
   const std::string path = platform::joinPath(logDir, "agent.log");
@@ -27,15 +27,16 @@ void setupLoggingIn(base::Logger& logger, base::Logger::Output fallback,
   base::Result<platform::File> file = platform::File::open(path, platform::OpenMode::Append, 0640);
   if (!file) {
     logger.setOutput(std::move(fallback));
-    return;
+    return false;
   }
   (void)file->setPermissions(0640);
   logger.setOutput(platform::fileOutput(std::move(*file)));
   logger.setUTC(true);
+  return true;
 }
 
-void setupLogging(const config::Config& config) {
-  setupLoggingIn(platform::processLogger(), platform::standardErrorOutput(), config.LogDir);
+bool setupLogging(const config::Config& config) {
+  return setupLoggingIn(platform::processLogger(), platform::standardErrorOutput(), config.LogDir);
 }
 
 }  // namespace tarnview::agent

@@ -289,6 +289,8 @@ TEST(RunEndToEnd, SecretsInTheProxyAndServerUrlsStayOutOfLogAndStatus) {
   EXPECT_THAT(files.log, HasSubstr("server http://user:xxxxx@127.0.0.1:9, "));
   EXPECT_THAT(files.log, HasSubstr(" identity: server_url must not contain credentials\n"));
   expectNoSecrets(files);
+  // The journal, or the terminal of whoever started it, learns why it stopped too.
+  EXPECT_EQ(refused->err, "tarnview: identity: server_url must not contain credentials\n");
 }
 
 }  // namespace

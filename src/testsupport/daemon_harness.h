@@ -167,7 +167,11 @@ class DaemonHarness {
               loads.pop_front();
               return next;
             },
-        .setupLogging = [this](const config::Config&) { events.push_back("setup logging"); },
+        .setupLogging =
+            [this](const config::Config&) {
+              events.push_back("setup logging");
+              return true;
+            },
         .connect =
             [this](const config::Config& c) -> base::Result<std::unique_ptr<agent::ConsoleLink>> {
           events.push_back("connect " + c.ServerURL);
@@ -187,6 +191,10 @@ class DaemonHarness {
         .writeStatus =
             [this](const std::string& dir, const agent::StatusRecord& s) {
               statuses.push_back({dir, s});
+            },
+        .reportStartFailure =
+            [this](std::string_view message, bool logFile) {
+              startFailures.push_back(std::string(message) + (logFile ? " (log file)" : ""));
             },
     };
     return agent::runDaemon(env, stop);
@@ -220,6 +228,7 @@ class DaemonHarness {
   std::vector<std::string> lines;   // log lines without prefix and line break
   std::vector<std::string> events;  // the environment's calls, in order
   std::vector<StatusWrite> statuses;
+  std::vector<std::string> startFailures;  // each with " (log file)" when the log had its file
 
  private:
   rules::LoadedPack loadPack() {

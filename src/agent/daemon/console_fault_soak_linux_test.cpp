@@ -77,16 +77,21 @@ const std::vector<Fault>& faults() {
       {"down", R"({"mode": "normal"})", Route::Down, "Couldn't connect to server", 30},
       {"refusing", R"({"mode": "drop"})", Route::Console, "Empty reply from server", 30},
       {"slow headers", R"({"mode": "hang"})", Route::Console, "timed out", 3, {}, true},
-      {"trickled body", R"({"mode": "trickle"})", Route::Console, "/v1/report cut short after ", 3,
-       {}, true},
+      {"trickled body",
+       R"({"mode": "trickle"})",
+       Route::Console,
+       "/v1/report cut short after ",
+       3,
+       {},
+       true},
       {"oversized body", R"({"mode": "oversized"})", Route::Console, "/v1/report larger than ", 6},
       {"html", R"({"mode": "html"})", Route::Console, "bad json from server: ", 30},
       {"redirect loop", R"({"mode": "redirect-loop"})", Route::Console, "HTTP 302: ", 30},
       {"401 forever", R"({"mode": "unauthorized"})", Route::Console,
        R"(HTTP 401: {"error": "unauthorized"})", 30},
       // 119 seconds are worth 1 + 1 minutes.
-      {"429 with advice", R"({"mode": "rate-limited", "retry_after_seconds": 119})",
-       Route::Console, R"(HTTP 429: {"retry_after_seconds": 119})", 30, 2min},
+      {"429 with advice", R"({"mode": "rate-limited", "retry_after_seconds": 119})", Route::Console,
+       R"(HTTP 429: {"retry_after_seconds": 119})", 30, 2min},
       {"429 without advice", R"({"mode": "rate-limited", "retry_after_seconds": null})",
        Route::Console, R"(HTTP 429: {"retry_after_seconds": null})", 30, 1min},
       {"500 storm", R"({"mode": "server-error"})", Route::Console,
@@ -127,10 +132,10 @@ std::unique_ptr<testsupport::TestConsole> startConsole(std::vector<std::string> 
 std::unique_ptr<testsupport::TestConsole> startUntrustedConsole(const testsupport::TempDir& dir) {
   const std::string cert = dir.path("cert.pem"), key = dir.path("key.pem");
   base::Result<testsupport::ProgramRun> made = testsupport::runProgram(
-      "/usr/bin/openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                           "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
-                           "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                           key, "-out", cert});
+      "/usr/bin/openssl",
+      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+       "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+       key, "-out", cert});
   if (!made || made->exitCode != 0) throw std::runtime_error("openssl could not make a cert");
   return startConsole({"--cert", cert, "--key", key});
 }
@@ -196,13 +201,12 @@ class ConsoleFaultSoak {
   testsupport::FakeDaemonClock clock_;
   testsupport::FakeScanner scanner_{clock_};
   std::vector<std::string> lines_;  // of the current cycle
-  base::Logger logger_{
-      [this](std::string_view line) {
-        constexpr std::size_t kPrefix = sizeof "2026/01/02 03:04:05 " - 1;
-        lines_.emplace_back(line.substr(kPrefix, line.size() - kPrefix - 1));
-      },
-      [] { return std::chrono::system_clock::time_point{}; },
-      [](std::chrono::system_clock::time_point) { return base::CivilTime{}; }};
+  base::Logger logger_{[this](std::string_view line) {
+                         constexpr std::size_t kPrefix = sizeof "2026/01/02 03:04:05 " - 1;
+                         lines_.emplace_back(line.substr(kPrefix, line.size() - kPrefix - 1));
+                       },
+                       [] { return std::chrono::system_clock::time_point{}; },
+                       [](std::chrono::system_clock::time_point) { return base::CivilTime{}; }};
   base::OneShotEvent* stop_ = nullptr;
 
   std::vector<const Fault*> rotation_;  // nullptr: the console accepts reports
@@ -210,7 +214,7 @@ class ConsoleFaultSoak {
   int cyclesLeft_ = 0;
   minutes heartbeat_{5};
   minutes answeredBeat_{5};  // what an accepted report is answered with in this phase
-  std::string confidence_;  // of the last accepted report
+  std::string confidence_;   // of the last accepted report
   int phasesBegun_ = 0;
 
   int cycles_ = 0, episodes_ = 0, idleWaits_ = 0;
@@ -236,8 +240,11 @@ DaemonEnvironment ConsoleFaultSoak::environment() {
       .scanner = scanner_,
       .defaultStateDir = [this] { return stateDir_.path(); },
       .stateDirUsable = [](const std::string&) { return base::Status{}; },
-      .loadConfig = [config] { return config::LoadResult{config, std::nullopt}; },
-      .setupLogging = [](const config::Config&) {},
+      .loadConfig =
+          [config] {
+            return config::LoadResult{config, std::nullopt};
+          },
+      .setupLogging = [](const config::Config&) { return false; },
       .connect = [this](const config::Config& c) -> base::Result<std::unique_ptr<ConsoleLink>> {
         base::Result<transport::Client> client = transport::Client::New(
             c.ServerURL, c.StateDir, std::string(agentVersion),
@@ -249,6 +256,7 @@ DaemonEnvironment ConsoleFaultSoak::environment() {
       .clearEnrollmentToken = [] {},
       .packs = {},
       .writeStatus = writeStatus,
+      .reportStartFailure = [](std::string_view, bool) {},
   };
 }
 
@@ -280,9 +288,8 @@ void ConsoleFaultSoak::beginPhase(std::size_t phase) {
     // shows whether the status keeps the last one through the refusals that follow.
     answeredBeat_ = (++phasesBegun_ + episodes_) % 2 == 0 ? 1min : 5min;
     control = R"({"mode": "normal", "answer": {"heartbeat_minutes": )" +
-              std::to_string(answeredBeat_.count()) +
-              R"(, "device_confidence": "c)" + std::to_string(phasesBegun_) +
-              R"(", "rules_outdated": true}})";
+              std::to_string(answeredBeat_.count()) + R"(, "device_confidence": "c)" +
+              std::to_string(phasesBegun_) + R"(", "rules_outdated": true}})";
   }
   base::Status set = console_->control(control);
   ASSERT_TRUE(set) << set.error().text();
@@ -383,11 +390,11 @@ void ConsoleFaultSoak::expectFlatFootprint() const {
 }
 
 void ConsoleFaultSoak::printFigures(std::chrono::steady_clock::duration took) const {
-  std::printf("console fault soak: %d cycles in %d runs, %.1f s; most requests in a simulated "
-              "minute %d (allowed %d), reports %d (allowed %d)\n",
-              cycles_, episodes_, std::chrono::duration<double>(took).count(),
-              requestWindow_.most, kAllowedRequestsPerMinute, reportWindow_.most,
-              kAllowedReportsPerMinute);
+  std::printf(
+      "console fault soak: %d cycles in %d runs, %.1f s; most requests in a simulated "
+      "minute %d (allowed %d), reports %d (allowed %d)\n",
+      cycles_, episodes_, std::chrono::duration<double>(took).count(), requestWindow_.most,
+      kAllowedRequestsPerMinute, reportWindow_.most, kAllowedReportsPerMinute);
   auto line = [](const char* what, const ProcessFootprint& f) {
     std::printf("  %-10s rss %7lld KiB  heap %7lld KiB  fds %d\n", what,
                 static_cast<long long>(f.residentBytes >> 10),

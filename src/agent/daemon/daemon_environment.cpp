@@ -4,7 +4,9 @@
 #include "agent/version.h"
 #include "config/state_dirs.h"
 #include "config/token_handoff.h"
+#include "platform/output/event_log.h"
 #include "platform/output/process_logger.h"
+#include "platform/output/standard_error.h"
 #include "platform/state_protection/state_dir_security.h"
 
 namespace tarnview::agent {
@@ -15,6 +17,13 @@ base::Result<std::unique_ptr<ConsoleLink>> connectToConsole(const config::Config
       config.ServerURL, config.StateDir, std::string(agentVersion), config.ProxyURL);
   if (!client) return std::unexpected(client.error());
   return std::make_unique<ClientConsoleLink>(std::move(*client));
+}
+
+// Standard error reaches the journal under systemd and the terminal of whoever ran the daemon by
+// hand; a Windows service has neither, so its failed starts also go to the event log.
+void reportStartFailure(std::string_view message, bool logFile) {
+  if (logFile) (void)platform::writeStandardError("tarnview: " + std::string(message) + "\n");
+  (void)platform::reportErrorEvent(message);
 }
 
 }  // namespace
@@ -35,6 +44,7 @@ DaemonEnvironment machineDaemonEnvironment() {
       .clearEnrollmentToken = config::ClearEnrollmentToken,
       .packs = {},
       .writeStatus = writeStatus,
+      .reportStartFailure = reportStartFailure,
   };
 }
 

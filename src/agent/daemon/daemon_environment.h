@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "agent/daemon/console_link.h"
 #include "agent/daemon/daemon_clock.h"
@@ -26,12 +27,16 @@ struct DaemonEnvironment {
   // An error when the state directory cannot be protected, "not elevated" included.
   std::function<base::Status(const std::string& stateDir)> stateDirUsable;
   std::function<config::LoadResult()> loadConfig;
-  std::function<void(const config::Config&)> setupLogging;
+  // True when the log now goes to its file rather than standard error.
+  std::function<bool(const config::Config&)> setupLogging;
   std::function<base::Result<std::unique_ptr<ConsoleLink>>(const config::Config&)> connect;
   std::function<void(const config::Config&)> stashPolicyToken;
   std::function<void()> clearEnrollmentToken;
   PackStore packs;
   std::function<void(const std::string& stateDir, const StatusRecord&)> writeStatus;
+  // Tells a failed start where an administrator looks when the log file is what failed or is
+  // not at hand; `logFile` says whether the log already went to its file.
+  std::function<void(std::string_view message, bool logFile)> reportStartFailure;
 };
 
 // The machine's own environment, logging through the process logger.

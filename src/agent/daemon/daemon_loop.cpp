@@ -30,7 +30,10 @@ class DaemonLoop {
   DaemonLoop(DaemonEnvironment& env, const base::OneShotEvent& stop) : env_(env), stop_(stop) {}
 
   base::Status run() {
-    if (base::Status started = start(); !started) return started;
+    if (base::Status started = start(); !started) {
+      env_.reportStartFailure(started.error().text(), logFile_);
+      return started;
+    }
     if (!enrolUntilDone()) return {};
     prepareScanning();
     while (scanCycle()) {
@@ -60,6 +63,7 @@ class DaemonLoop {
   StatusRecord status_;
   Cadence cadence_;
   bool revoked_ = false;
+  bool logFile_ = false;  // the log went to its file
 };
 
 base::Status DaemonLoop::start() {
@@ -69,7 +73,7 @@ base::Status DaemonLoop::start() {
   config_ = std::move(loaded.config);
   // The log file is in the state directory: until that is secured, a link or a user's directory
   // in it could carry the agent's writes elsewhere, so the lines stay on standard error.
-  if (stateDirUsable) env_.setupLogging(config_);
+  if (stateDirUsable) logFile_ = env_.setupLogging(config_);
   if (loaded.error) log("warning: config file ignored: " + redactErr(*loaded.error).text());
   log("tarnview " + std::string(agentVersion) + " starting (config from " + config_.Source +
       ", server " + redactURL(config_.ServerURL) + ", heartbeat " +

@@ -66,7 +66,8 @@ TEST(DaemonLoop, StartUpFailuresAreFatalAfterTheStartLine) {
       {"bad proxy",
        {},
        base::Error("invalid proxy_url \"http://u:secret@proxy:8080/\""),
-       "identity: invalid proxy_url http://u:xxxxx@proxy:8080/", true},
+       "identity: invalid proxy_url http://u:xxxxx@proxy:8080/",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,6 +79,7 @@ TEST(DaemonLoop, StartUpFailuresAreFatalAfterTheStartLine) {
     EXPECT_EQ(ran.error().text(), c.fatal);
     EXPECT_THAT(h.lines, ElementsAre(kStartLine));
     EXPECT_EQ(std::ranges::count(h.events, "setup logging"), c.logFile ? 1 : 0);
+    EXPECT_THAT(h.startFailures, ElementsAre(c.fatal + (c.logFile ? " (log file)" : "")));
     EXPECT_THAT(h.clock.waits, IsEmpty());
     EXPECT_THAT(h.statuses, IsEmpty());
   }

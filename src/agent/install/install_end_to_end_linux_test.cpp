@@ -193,6 +193,11 @@ TEST(InstallEndToEnd, AnOrdinaryUserChangesNothing) {
   EXPECT_EQ(uninstall.exitCode, 1);
   EXPECT_THAT(uninstall.err, EndsWith(" uninstall: run as root (for example with sudo)\n"));
   EXPECT_EQ(serviceLine(machine), "service:        unknown (not elevated)");
+  // The daemon's refusal reaches the terminal, not only a log file.
+  const testsupport::ProgramRun run = machine.run({"run"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.err, EndsWith(" refusing to run: state directory could not be secured (not "
+                                "elevated)\n"));
 
   EXPECT_FALSE(fs::exists(machine.stateDir()));
   EXPECT_FALSE(fs::exists(machine.programDir()));

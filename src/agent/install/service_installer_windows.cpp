@@ -14,6 +14,7 @@
 #include "platform/files/same_path.h"
 #include "platform/files/tree_removal.h"
 #include "platform/files/whole_file.h"
+#include "platform/output/event_log.h"
 #include "platform/processes/elevation.h"
 #include "platform/processes/executable.h"
 #include "platform/processes/windows_command_line.h"
@@ -32,8 +33,9 @@ constexpr wchar_t kDisplayName[] = L"Tarn View Agent";
 constexpr char kDescription[] =
     "Reports locally installed or running large language model software to the organization's "
     "IT console. Metadata only; never file contents or prompts.";
-constexpr char kEventSourceKey[] =
-    R"(SYSTEM\CurrentControlSet\Services\EventLog\Application\Tarnview)";
+const std::string kEventSourceKey =
+    std::string(R"(SYSTEM\CurrentControlSet\Services\EventLog\Application\)") +
+    platform::kEventSourceName;
 constexpr char kEventMessageFile[] = R"(%SystemRoot%\System32\EventCreate.exe)";
 constexpr char kNotElevated[] = "run from an elevated prompt (administrator)";
 constexpr int kRenameAttempts = 15;
@@ -114,7 +116,8 @@ base::Result<platform::ServiceHandle> createService(const platform::ServiceHandl
   return service;
 }
 
-// Restart after 30 s, 60 s, then 300 s; the count of failures starts again after a day.
+// Restart after 30 s, 60 s, then 300 s; the count of failures starts again after a day. The flag
+// makes a stop with an error exit code count as a failure too, not only a crash.
 void setFailureActions(const platform::ServiceHandle& service) {
   SC_ACTION actions[] = {
       {SC_ACTION_RESTART, 30'000}, {SC_ACTION_RESTART, 60'000}, {SC_ACTION_RESTART, 300'000}};
@@ -123,6 +126,8 @@ void setFailureActions(const platform::ServiceHandle& service) {
   failure.cActions = std::size(actions);
   failure.lpsaActions = actions;
   ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_FAILURE_ACTIONS, &failure);
+  SERVICE_FAILURE_ACTIONS_FLAG onErrorExit{TRUE};
+  ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &onErrorExit);
 }
 
 bool registryKeyExists(const std::string& subkey) {
