@@ -10,7 +10,7 @@ packages=(
   python3 python3-nacl
   autoconf automake libtool dpkg-dev
   zlib1g-dev libz-mingw-w64-dev
-  msitools wixl lintian
+  msitools wixl lintian osslsigncode openssl
   clang-16 libclang-rt-16-dev
 )
 sodium_prefix=/var/cache/tarnview/libsodium-mingw

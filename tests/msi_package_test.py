@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 VERSION = "0.4.5"
-IN_SCRIPT, NO_IMPERSONATE, HIDE_TARGET = 0x400, 0x800, 0x2000
+CONTINUE, IN_SCRIPT, ROLLBACK, NO_IMPERSONATE, HIDE_TARGET = 0x40, 0x400, 0x100, 0x800, 0x2000
 EXE_FROM_FILE, SET_PROPERTY = 18, 51
 
 
@@ -56,8 +56,8 @@ class MsiPackageTest(unittest.TestCase):
     def test_the_agent_goes_to_program_files(self):
         self.assertEqual(os.path.basename(self.msi), f"tarnview-{VERSION}.msi")
         self.assertEqual(self.table("File"), {
-            "TarnviewExe": ["Agent", "tarnview.exe", str(os.path.getsize(TARNVIEW_EXE)), "",
-                            "", "512", "1"]})
+            "TarnviewExe": ["Agent", "tarnview.exe", str(os.path.getsize(TARNVIEW_EXE)),
+                            f"{VERSION}.0", "1033", "512", "1"]})
         directories = self.table("Directory")
         self.assertEqual(directories["INSTALLDIR"], ["ProgramFiles64Folder", "Tarnview"])
         self.assertEqual(directories["ProgramFiles64Folder"][0], "TARGETDIR")
@@ -81,9 +81,14 @@ class MsiPackageTest(unittest.TestCase):
         self.assertEqual(actions["InstallService"][:3],
                          [str(EXE_FROM_FILE | IN_SCRIPT | NO_IMPERSONATE | HIDE_TARGET),
                           "TarnviewExe", "install[TARNVIEW_INSTALL_ARGS]"])
+        # A removal the agent cannot do is logged and the package goes on; a failed install
+        # takes the service away before its file.
         self.assertEqual(actions["UninstallService"][:3],
-                         [str(EXE_FROM_FILE | IN_SCRIPT | NO_IMPERSONATE),
+                         [str(EXE_FROM_FILE | CONTINUE | IN_SCRIPT | NO_IMPERSONATE),
                           "TarnviewExe", "uninstall[TARNVIEW_UNINSTALL_ARGS]"])
+        self.assertEqual(actions["RollbackInstallService"][:3],
+                         [str(EXE_FROM_FILE | CONTINUE | IN_SCRIPT | ROLLBACK | NO_IMPERSONATE),
+                          "TarnviewExe", "uninstall"])
         for action, option, prop in (("AddTokenOption", "token", "TOKEN"),
                                      ("AddServerOption", "server", "SERVER"),
                                      ("AddGroupOption", "group", "GROUP")):
@@ -111,6 +116,10 @@ class MsiPackageTest(unittest.TestCase):
                 self.assertLess(at[action], at["InstallInitialize"])
         self.assertEqual(sequence["InstallService"][0], "NOT REMOVE")
         self.assertLess(at["InstallFiles"], at["InstallService"])
+        # A rollback action runs only when scheduled before the action it undoes.
+        self.assertEqual(sequence["RollbackInstallService"][0], "NOT REMOVE")
+        self.assertLess(at["InstallFiles"], at["RollbackInstallService"])
+        self.assertLess(at["RollbackInstallService"], at["InstallService"])
         self.assertLess(at["InstallService"], at["InstallFinalize"])
         self.assertEqual(sequence["UninstallService"][0], 'REMOVE="ALL"')
         self.assertLess(at["InstallInitialize"], at["UninstallService"])
@@ -130,6 +139,31 @@ class MsiPackageTest(unittest.TestCase):
         # Set on the command line only: an empty default would pass an empty option.
         for name in ("TOKEN", "SERVER", "GROUP", "PURGE", "TARNVIEW_INSTALL_ARGS"):
             self.assertNotIn(name, properties)
+
+    def test_a_signing_certificate_signs_the_agent_and_the_package(self):
+        work = os.path.join(self.scratch, "signing")
+        os.makedirs(work)
+        cert, key = os.path.join(work, "cert.pem"), os.path.join(work, "key.pem")
+        run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+             "-subj", "/CN=Tarn View throwaway signing test", "-addext",
+             "extendedKeyUsage=codeSigning", "-keyout", key, "-out", cert])
+        signed = run([build_msi(), TARNVIEW_EXE, VERSION, os.path.join(work, "out")],
+                     env=dict(os.environ, TARNVIEW_TEST_PACKAGE="1", TARNVIEW_SIGN_CERT=cert,
+                              TARNVIEW_SIGN_KEY=key)).strip()
+        unpacked = os.path.join(work, "unpacked")
+        run(["msiextract", "-C", unpacked, signed])
+        agent = [os.path.join(d, f) for d, _, files in os.walk(unpacked) for f in files
+                 if f == "tarnview.exe"]
+        self.assertEqual(len(agent), 1, agent)
+        for path in (signed, agent[0]):
+            with self.subTest(path=os.path.basename(path)):
+                verified = subprocess.run(["osslsigncode", "verify", "-CAfile", cert, "-in", path],
+                                          capture_output=True, text=True)
+                self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
+                self.assertIn("Signature verification: ok", verified.stdout)
+        unsigned = subprocess.run(["osslsigncode", "verify", "-CAfile", cert, "-in", self.msi],
+                                  capture_output=True, text=True)
+        self.assertNotEqual(unsigned.returncode, 0, "the package built without a certificate")
 
     def test_bad_arguments_are_refused(self):
         build = os.path.join(SOURCE_DIR, "packaging", "windows", "build-msi.sh")

@@ -2,7 +2,9 @@
 """The agent's Windows Installer package under Wine's msiexec, in a Wine prefix of the test's
 own: a silent install with TOKEN, SERVER and GROUP puts tarnview.exe in Program Files, creates
 and starts the service, and the service enrols with tools/test_console.py on the host's loopback
-and reports; a silent removal with PURGE=1 leaves nothing.
+and reports; a silent removal with PURGE=1 leaves nothing. A failure later in the installation
+takes the new service away again, and an agent that cannot run its own removal does not keep the
+product on the machine.
 
 usage: msi_wine_test.py SOURCE_DIR TARNVIEW_EXE
 """
@@ -47,6 +49,10 @@ class MsiUnderWine(unittest.TestCase):
         with open(log, encoding="utf-8", errors="replace") as f:
             return done, f.read()
 
+    def add_to_package(self, *queries):
+        for query in queries:
+            subprocess.run(["msibuild", self.msi, "-q", query], check=True)
+
     def service(self):
         shown = self.wine.run("reg", "query", SERVICE_KEY)
         return shown.stdout if shown.returncode == 0 else None
@@ -78,6 +84,37 @@ class MsiUnderWine(unittest.TestCase):
         self.assertIsNone(self.service())
         self.assertFalse(os.path.exists(os.path.dirname(program)))
         self.assertFalse(os.path.exists(self.wine.file(STATE_DIR)))
+
+    def test_a_failure_after_the_service_is_created_leaves_no_service(self):
+        # A deferred step after InstallService that fails: the agent refuses an unknown command.
+        self.add_to_package(
+            "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
+            "VALUES ('FailAfterService', 3090, 'TarnviewExe', 'no-such-command')",
+            "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) "
+            "VALUES ('FailAfterService', 'NOT REMOVE', 4020)")
+        installed, log = self.msiexec("/i", windows_path(self.msi), f"TOKEN={TOKEN}",
+                                      f"SERVER={self.console.url}")
+        # Windows answers 1603; Wine's msiexec 1627, which its exit status shows as 91.
+        self.assertNotEqual(installed.returncode, 0, log)
+        self.assertIn("Tarn View agent installed and started", installed.stdout,
+                      "the service was created before the failure")
+        self.assertIn("RollbackInstallService", log)
+        self.assertIsNone(self.service(), "a service was left behind:\n" + log)
+        self.assertFalse(os.path.exists(self.wine.file(INSTALLED)))
+
+    def test_a_broken_agent_does_not_keep_the_product_from_being_removed(self):
+        installed, log = self.msiexec("/i", windows_path(self.msi), f"TOKEN={TOKEN}",
+                                      f"SERVER={self.console.url}")
+        self.assertEqual(installed.returncode, 0, log)
+        program = self.wine.file(INSTALLED)
+        self.wine.run("net", "stop", "Tarnview")
+        with open(program, "wb") as broken:
+            broken.write(b"not a program")
+
+        removed, log = self.msiexec("/x", windows_path(self.msi))
+        self.assertEqual(removed.returncode, 0, log)
+        self.assertIn("UninstallService", log)
+        self.assertFalse(os.path.exists(program))
 
 
 if __name__ == "__main__":

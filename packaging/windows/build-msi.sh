@@ -4,7 +4,8 @@
 #   packaging/windows/build-msi.sh <tarnview.exe> <version> <out dir>
 #
 # A release passes the windows-release executable. An agent that trusts the repository's test
-# rule-signing key is refused unless TARNVIEW_TEST_PACKAGE=1 (the package tests).
+# rule-signing key is refused unless TARNVIEW_TEST_PACKAGE=1 (the package tests). With
+# TARNVIEW_SIGN_CERT and TARNVIEW_SIGN_KEY the agent and the package are signed (sign.sh).
 set -euo pipefail
 
 if [ $# -ne 3 ]; then
@@ -30,6 +31,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # wixl finds the package's files beside the directory it runs in.
 cp "$exe" "$work/tarnview.exe"
+# With a code-signing certificate (TARNVIEW_SIGN_CERT and TARNVIEW_SIGN_KEY, see sign.sh) the
+# packaged agent and the package are both signed.
+signing=${TARNVIEW_SIGN_CERT:+yes}
+[ -n "$signing" ] && "$here/sign.sh" "$work/tarnview.exe"
 msi=$work/tarnview-$version.msi
 (cd "$work" && wixl --arch x64 --define Version="$version" --output "$msi" "$here/tarnview.wxs")
 
@@ -45,6 +50,19 @@ for action in AddTokenOption AddServerOption AddGroupOption InstallService; do
   msibuild "$msi" -q "UPDATE \`CustomAction\` SET \`Type\` = $((type | hide_target)) WHERE \`Action\` = '$action'"
 done
 
+# wixl takes Execute="rollback" for an immediate action: the rollback action is made one here
+# (in the script, 0x400, and rollback only, 0x100), or it would run at every installation.
+type=$(msiinfo export "$msi" CustomAction | tr -d '\r' | awk -F'\t' '$1 == "RollbackInstallService" { print $2 }')
+if [ -z "$type" ]; then
+  echo "build-msi: no custom action RollbackInstallService in the package" >&2
+  exit 1
+fi
+msibuild "$msi" -q "UPDATE \`CustomAction\` SET \`Type\` = $((type | 0x400 | 0x100)) WHERE \`Action\` = 'RollbackInstallService'"
+
+# wixl leaves the File table's version empty; with it Windows Installer's file-versioning rules
+# can tell an older tarnview.exe from a newer one. It is the version of the file's own resource.
+msibuild "$msi" -q "UPDATE \`File\` SET \`Version\` = '$version.0', \`Language\` = '1033' WHERE \`File\` = 'TarnviewExe'"
+
 # wixl has no Secure attribute either: the public properties join SecureCustomProperties, so
 # that a managed install passes them to the elevated part of the installation.
 secure=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' '$1 == "SecureCustomProperties" { print $2 }')
@@ -54,6 +72,7 @@ if [ -z "$secure" ]; then
 fi
 msibuild "$msi" -q "UPDATE \`Property\` SET \`Value\` = '$secure;TOKEN;SERVER;GROUP;PURGE' WHERE \`Property\` = 'SecureCustomProperties'"
 
+[ -n "$signing" ] && "$here/sign.sh" "$msi"
 mkdir -p "$out"
 mv "$msi" "$out/"
 echo "$out/tarnview-$version.msi"
