@@ -33,7 +33,12 @@ TEST(Executable, CommandLineEndToEnd) {
   const std::string scanSummary(kScanSummary);
 
   const ExecutableCase cases[] = {
-      {{"version"}, 0, "0.4.5\n", ""},
+      // The test preset trusts the repository's test key, and says so.
+      {{"version"},
+       0,
+       "0.4.5\nrule-signing key: the repository's test key 672afe0f2b929a1b (not a release "
+       "build)\n",
+       ""},
       {{"VERSION"}, 2, "", usage.str()},
       {{"scan", "-x"}, 2, "", "flag provided but not defined: -x\n" + scanSummary},
       {{"scan", "--full=maybe"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "agent/enroll_command.h"
 #include "agent/install/install_command.h"
@@ -11,12 +12,24 @@
 #include "agent/scan_command.h"
 #include "agent/status_command.h"
 #include "agent/version.h"
+#include "rules/rule_store.h"
 
 namespace tarnview::agent {
 namespace {
 
+// The key tells a test build from a release one, which the version number alone cannot.
+std::string rulesKeyLine() {
+  const std::string_view key = rules::trustedKeyHex();
+  if (key.empty()) return "rule-signing key: none (downloaded rule packs are never trusted)";
+  const std::string shown(key.substr(0, 16));
+  if (rules::trustsTestKey()) {
+    return "rule-signing key: the repository's test key " + shown + " (not a release build)";
+  }
+  return "rule-signing key: " + shown;
+}
+
 int cmdVersion(std::span<const std::string>, const CommandStreams& streams) {
-  streams.out << agentVersion << '\n';
+  streams.out << agentVersion << '\n' << rulesKeyLine() << '\n';
   return 0;
 }
 
@@ -66,7 +79,7 @@ constexpr std::string_view kSetupHelp =
     "  one typed in, asking for administrator rights where needed.\n";
 constexpr std::string_view kVersionHelp =
     "usage: tarnview version\n"
-    "  Prints the agent's version.\n";
+    "  Prints the agent's version and the rule-signing key it trusts.\n";
 
 }  // namespace
 

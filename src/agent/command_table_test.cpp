@@ -36,11 +36,13 @@ void expectRun(const CommandLineCase& c) {
 
 TEST(CommandTable, DispatchesOnTheFirstArgumentExactly) {
   const std::string usage(kUsage);
+  const std::string version =
+      "0.4.5\nrule-signing key: the repository's test key 672afe0f2b929a1b (not a release build)\n";
   const CommandLineCase cases[] = {
-      {{"version"}, 0, "0.4.5\n", ""},
-      {{"version", "extra", "--full"}, 0, "0.4.5\n", ""},
-      {{"--version"}, 0, "0.4.5\n", ""},
-      {{"-v"}, 0, "0.4.5\n", ""},
+      {{"version"}, 0, version, ""},
+      {{"version", "extra", "--full"}, 0, version, ""},
+      {{"--version"}, 0, version, ""},
+      {{"-v"}, 0, version, ""},
       {{}, 2, "", usage},
       {{"VERSION"}, 2, "", usage},
       {{"versio"}, 2, "", usage},

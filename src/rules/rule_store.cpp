@@ -15,6 +15,7 @@ namespace {
 // Set by the build (TARNVIEW_RULES_PUBKEY); an empty key decodes to nothing usable, so a build
 // without one trusts no downloaded pack.
 constexpr std::string_view kRulesPublicKeyHex = TARNVIEW_RULES_PUBKEY;
+constexpr bool kRulesKeyIsTest = TARNVIEW_RULES_KEY_IS_TEST;
 
 constexpr unsigned kCacheFileMode = 0600;
 
@@ -31,6 +32,10 @@ bool sodiumReady() {
 }
 
 }  // namespace
+
+std::string_view trustedKeyHex() { return kRulesPublicKeyHex; }
+
+bool trustsTestKey() { return kRulesKeyIsTest; }
 
 base::Status verifyWithKey(std::string_view publicKeyHex, std::string_view packText,
                            std::string_view signature) {

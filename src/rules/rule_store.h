@@ -23,6 +23,12 @@ struct LoadedPack {
 // "rule pack signature invalid".
 base::Status Verify(std::string_view packText, std::string_view signature);
 
+// The rule-signing public key this build trusts, as 64 hexadecimal characters; empty when the
+// build trusts no downloaded pack.
+std::string_view trustedKeyHex();
+// True when that key is the repository's test key, whose private half anyone can read.
+bool trustsTestKey();
+
 // Verify with the public key given as 64 hexadecimal characters.
 base::Status verifyWithKey(std::string_view publicKeyHex, std::string_view packText,
                            std::string_view signature);
