@@ -11,12 +11,7 @@ namespace tarnview {
 namespace {
 
 TEST(ScanEndToEnd, ListeningModeFindsALoopbackApi) {
-  auto server = testsupport::LoopbackHttpServer::start(
-      [](const std::string& request, testsupport::LoopbackSocket& connection) {
-        const bool models = request.starts_with("GET /v1/models ");
-        connection.sendAll(testsupport::httpAnswer(
-            models ? 200 : 404, models ? R"({"object": "list", "data": []})" : "not here"));
-      });
+  auto server = testsupport::startModelsApi();
   ASSERT_TRUE(server.has_value()) << server.error().text();
   testsupport::AgentSandbox sandbox;
   sandbox.installPack(R"({"version": "test-1", "rules": [

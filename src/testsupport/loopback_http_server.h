@@ -127,4 +127,13 @@ class LoopbackHttpServer {
   std::thread thread_;
 };
 
+// A local OpenAI-compatible API: GET /v1/models answers an empty model list, anything else 404.
+inline base::Result<std::unique_ptr<LoopbackHttpServer>> startModelsApi() {
+  return LoopbackHttpServer::start([](const std::string& request, LoopbackSocket& connection) {
+    const bool models = request.starts_with("GET /v1/models ");
+    connection.sendAll(
+        httpAnswer(models ? 200 : 404, models ? R"({"object": "list", "data": []})" : "not here"));
+  });
+}
+
 }  // namespace tarnview::testsupport
