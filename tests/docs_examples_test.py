@@ -1,10 +1,18 @@
 #!/usr/bin/python3
-"""The examples of docs/console-protocol.md: the verifier the document gives, run on the worked
-example it gives, accepts it and refuses every altered copy."""
+"""The examples of the documents: the verifier docs/console-protocol.md gives, run on the
+worked example it gives, accepts it and refuses every altered copy; and the README's three
+commands, run as written with the built agent, end with the console's log holding a report.
+
+usage: docs_examples_test.py SOURCE_DIR [TARNVIEW_EXE]
+"""
 
 import base64
 import hashlib
+import json
 import re
+import shlex
+import socket
+import subprocess
 import sys
 import unittest
 from pathlib import Path
@@ -13,6 +21,8 @@ import nacl.signing
 
 ROOT = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent)
 DOCUMENT = ROOT / "docs" / "console-protocol.md"
+README = ROOT / "README.md"
+TARNVIEW_EXE = sys.argv[2] if len(sys.argv) > 2 else None
 
 
 def fenced_block_after(text, marker):
@@ -89,6 +99,33 @@ class ConsoleProtocolDocument(unittest.TestCase):
         self.assertEqual(self.verify(now=int(e["X-Timestamp"]) + 301), "stale timestamp")
         self.assertEqual(self.verify(timestamp="01765843200"), "malformed timestamp")
         self.assertEqual(self.verify(signature="not base64!"), "bad signature")
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class ReadmeQuickStart(unittest.TestCase):
+    def test_the_three_commands_end_with_a_report_in_the_log(self):
+        if TARNVIEW_EXE is None:
+            self.skipTest("no agent given")
+        text = README.read_text(encoding="utf-8")
+        commands = re.compile(r"```sh\n(.*?)\n```", re.S).search(
+            text, text.index("## Try it in three commands")).group(1)
+        self.assertEqual(len(commands.splitlines()), 3, commands)
+        # Run as written, from the source tree, with this build's agent and a free port.
+        port = str(free_port())
+        script = (commands.replace("build/linux/tarnview", shlex.quote(TARNVIEW_EXE))
+                  .replace("8443", port) + "\nkill %1 %2; wait\n")
+        done = subprocess.run(["bash", "-c", "set -m\n" + script], cwd=ROOT,
+                              capture_output=True, text=True, timeout=300)
+        printed = done.stdout[done.stdout.index("{"):]
+        entries = json.JSONDecoder().raw_decode(printed)[0]["entries"]
+        reports = [e for e in entries if e["path"] == "/v1/report"]
+        self.assertTrue(reports, done.stdout + done.stderr)
+        self.assertEqual(reports[0]["status"], 200, reports[0])
 
 
 if __name__ == "__main__":
