@@ -12,6 +12,7 @@ usage: deb_package_test.py SOURCE_DIR TARNVIEW_EXE
 """
 
 import filecmp
+import gzip
 import os
 import shutil
 import subprocess
@@ -175,6 +176,7 @@ class DebPackageTest(unittest.TestCase):
             "./usr/share/doc/tarnview/changelog.gz": ("-rw-r--r--", "root/root"),
             "./usr/share/doc/tarnview/copyright": ("-rw-r--r--", "root/root"),
             "./usr/share/doc/tarnview/policy.json.example": ("-rw-r--r--", "root/root"),
+            "./usr/share/man/man8/tarnview.8.gz": ("-rw-r--r--", "root/root"),
         })
         for line in listing:
             if line.endswith("/"):
@@ -188,6 +190,14 @@ class DebPackageTest(unittest.TestCase):
         self.assertTrue(filecmp.cmp(os.path.join(unpacked, "lib/systemd/system/tarnview.service"),
                                     os.path.join(SOURCE_DIR, "packaging/linux/tarnview.service"),
                                     shallow=False))
+        # The manual page is the agent's own help: every command's text is in it.
+        with gzip.open(os.path.join(unpacked, "usr/share/man/man8/tarnview.8.gz"), "rt") as page:
+            manual = page.read()
+        self.assertIn(".TH TARNVIEW 8", manual)
+        for command in ("run", "scan", "install", "uninstall", "enroll", "status", "setup",
+                        "version"):
+            help_text = run([TARNVIEW_EXE, command, "--help"]).stdout
+            self.assertIn(help_text.splitlines()[-1].strip().replace("-", "\\-"), manual, command)
 
     def test_maintainer_scripts_parse(self):
         control = os.path.join(self.scratch, "control")

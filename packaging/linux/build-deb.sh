@@ -40,10 +40,14 @@ trap 'rm -rf "$work"' EXIT
 root=$work/root
 doc=$root/usr/share/doc/tarnview
 
-install -d -m 0755 "$root/DEBIAN" "$root/opt/tarnview" "$root/lib/systemd/system" "$doc"
+man=$root/usr/share/man/man8
+
+install -d -m 0755 "$root/DEBIAN" "$root/opt/tarnview" "$root/lib/systemd/system" "$doc" "$man"
 install -m 0755 "$exe" "$root/opt/tarnview/tarnview"
 install -m 0644 "$here/tarnview.service" "$root/lib/systemd/system/tarnview.service"
 install -m 0644 "$here/README" "$here/policy.json.example" "$here/copyright" "$doc/"
+"$here/make-manpage.sh" "$exe" "$version" | gzip -9n > "$man/tarnview.8.gz"
+chmod 0644 "$man/tarnview.8.gz"
 for script in postinst prerm postrm; do
   install -m 0755 "$here/debian/$script" "$root/DEBIAN/$script"
 done
