@@ -58,11 +58,9 @@ bool isStrong(const std::string& pattern, const std::vector<std::string>& strong
   });
 }
 
+// A rule without runtimes takes every process for one.
 bool isRuntime(std::string_view processName, const std::vector<std::string>& runtimes) {
-  return runtimes.empty() ||
-         std::any_of(runtimes.begin(), runtimes.end(), [processName](const std::string& runtime) {
-           return collectors::nameHasPrefix(processName, runtime);
-         });
+  return runtimes.empty() || collectors::nameHasAnyPrefix(processName, runtimes);
 }
 
 }  // namespace

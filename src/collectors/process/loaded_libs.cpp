@@ -13,11 +13,6 @@ namespace {
 
 bool isNameSeparator(char c) { return c == '-' || c == '.' || c == '_' || (c >= '0' && c <= '9'); }
 
-bool hasAnyPrefix(std::string_view name, const std::vector<std::string>& prefixes) {
-  return std::any_of(prefixes.begin(), prefixes.end(),
-                     [name](const std::string& prefix) { return nameHasPrefix(name, prefix); });
-}
-
 // The processes of the listed runtimes first: they are the likeliest hosts, and a budget that
 // runs out should leave out others.
 std::vector<const Process*> inRuntimeOrder(const std::vector<Process>& processes,
@@ -26,7 +21,7 @@ std::vector<const Process*> inRuntimeOrder(const std::vector<Process>& processes
   ordered.reserve(processes.size());
   for (const Process& process : processes) ordered.push_back(&process);
   std::stable_partition(ordered.begin(), ordered.end(), [&prefixes](const Process* process) {
-    return hasAnyPrefix(process->Name, prefixes);
+    return nameHasAnyPrefix(process->Name, prefixes);
   });
   return ordered;
 }
@@ -74,6 +69,11 @@ bool nameHasPrefix(std::string_view name, std::string_view prefix) {
   if (at == name.size()) return true;
   const char32_t next = base::unicode::toLower(base::utf8::decode(name, at).value);
   return next < 0x80 && isNameSeparator(static_cast<char>(next));
+}
+
+bool nameHasAnyPrefix(std::string_view name, const std::vector<std::string>& prefixes) {
+  return std::any_of(prefixes.begin(), prefixes.end(),
+                     [name](const std::string& prefix) { return nameHasPrefix(name, prefix); });
 }
 
 std::vector<LoadedLib> LoadedLibs(const std::vector<Process>& processes,

@@ -27,6 +27,8 @@ using ModuleLister = std::function<ModulePaths(const std::vector<int64_t>& pids)
 // Whether the name is the prefix itself or continues it with "-", ".", "_" or a digit, without
 // regard to case: "python" accepts "python3.11" and "python_embed" but not "pythonw".
 bool nameHasPrefix(std::string_view name, std::string_view prefix);
+// nameHasPrefix for any of the prefixes; false when there are none.
+bool nameHasAnyPrefix(std::string_view name, const std::vector<std::string>& prefixes);
 
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
