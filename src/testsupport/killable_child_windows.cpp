@@ -7,6 +7,7 @@
 #include "platform/windows/utf16_windows.h"
 #include "platform/windows/win32_error_windows.h"
 #include "testsupport/killable_child.h"
+#include "testsupport/test_process_start_windows.h"
 
 namespace tarnview::testsupport {
 
@@ -70,8 +71,8 @@ base::Result<KillableChild> KillableChild::start(const std::string& executable,
   startup.hStdError = errors->get();
   std::wstring commandLine = platform::toUtf16(platform::windowsCommandLine(executable, arguments));
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(platform::toUtf16(executable).c_str(), commandLine.data(), nullptr, nullptr,
-                      TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
+  if (!startTestProcess(platform::toUtf16(executable).c_str(), commandLine.data(), TRUE,
+                        CREATE_NO_WINDOW, &startup, &info)) {
     return base::fail(platform::win32Error("start " + executable, GetLastError()));
   }
   CloseHandle(info.hThread);

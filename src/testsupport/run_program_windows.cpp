@@ -7,6 +7,7 @@
 #include "platform/windows/utf16_windows.h"
 #include "platform/windows/win32_error_windows.h"
 #include "testsupport/run_program.h"
+#include "testsupport/test_process_start_windows.h"
 
 namespace tarnview::testsupport {
 namespace {
@@ -54,8 +55,7 @@ base::Result<ProgramRun> runProgramIn(HANDLE job, const std::string& path,
   startup.hStdError = errWrite.get();
   PROCESS_INFORMATION info{};
   const DWORD flags = job == nullptr ? 0 : CREATE_SUSPENDED;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
-                      &startup, &info)) {
+  if (!startTestProcess(nullptr, line.data(), TRUE, flags, &startup, &info)) {
     return base::fail(lastError("start " + path));
   }
   const platform::UniqueHandle process(info.hProcess);
