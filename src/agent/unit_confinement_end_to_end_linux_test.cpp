@@ -23,12 +23,16 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 
 // Runs in the sandbox's mount namespace: $1 the unit file, $2 the agent, then its arguments.
+// Everything is read from the unit before the private /tmp hides what lies below /tmp.
 constexpr const char* kConfinementScript = R"sh(
 set -e
 unit=$1; exe=$2; shift 2
 value() { sed -n "s/^$1=//p" "$unit" | tail -n 1; }
 [ "$(value ProtectSystem)" = strict ] || { echo "the unit's ProtectSystem is not strict" >&2; exit 90; }
 [ "$(value NoNewPrivileges)" = yes ] || { echo "the unit allows new privileges" >&2; exit 90; }
+privateTmp=$(value PrivateTmp)
+mask=$(value UMask)
+caps=$(value CapabilityBoundingSet | tr 'A-Z ' 'a-z\n' | sed -n 's/^cap_/+/p' | paste -sd, -)
 writable=""
 for path in $(value ReadWritePaths); do
   path=${path#-}
@@ -41,9 +45,8 @@ for mounted in $(awk '{ print $2 }' /proc/self/mounts | sort -u); do
   case " $writable " in *" $mounted "*) continue ;; esac
   mount -o remount,bind,ro "$mounted" 2>/dev/null || true
 done
-if [ "$(value PrivateTmp)" = yes ]; then mount -t tmpfs private-tmp /tmp; fi
-umask "$(value UMask)"
-caps=$(value CapabilityBoundingSet | tr 'A-Z ' 'a-z\n' | sed -n 's/^cap_/+/p' | paste -sd, -)
+if [ "$privateTmp" = yes ]; then mount -t tmpfs private-tmp /tmp; fi
+umask "$mask"
 exec setpriv --no-new-privs --inh-caps=-all --bounding-set=-all,"$caps" -- "$exe" "$@"
 )sh";
 
@@ -56,7 +59,10 @@ TEST(UnitConfinementEndToEnd, TheAgentStillSeesEveryHomeProcessAndListener) {
   const char* exe = std::getenv("TARNVIEW_EXE");
   if (exe == nullptr) GTEST_SKIP() << "TARNVIEW_EXE is not set; CTest sets it";
   testsupport::AgentSandbox sandbox;
-  sandbox.setProgram({"/bin/sh", "-c", kConfinementScript, "sh", unitFile(), exe});
+  // Outside the private /tmp, which would hide a build below /tmp, as the unit runs it from /opt.
+  sandbox.bind(exe, "/opt/tarnview-confined");
+  sandbox.setProgram(
+      {"/bin/sh", "-c", kConfinementScript, "sh", unitFile(), "/opt/tarnview-confined"});
 
   // A home only its owner may enter, holding a model cache.
   const std::filesystem::path home = std::filesystem::path(sandbox.homeDir()) / "alice";
