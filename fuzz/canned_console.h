@@ -23,7 +23,8 @@ struct CannedAnswer {
 class ScratchStateDir {
  public:
   ScratchStateDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnview-fuzz-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tarnview-fuzz-XXXXXX").string();
     expect(mkdtemp(pattern.data()) != nullptr, "a scratch state directory can be made");
     path_ = pattern;
   }
@@ -45,7 +46,8 @@ class ScratchStateDir {
 inline transport::Client& clientAnswering(const CannedAnswer& answer) {
   static ScratchStateDir stateDir;
   static transport::Client client = [&] {
-    auto send = [&answer](const platform::HttpRequest& request) -> base::Result<platform::HttpResponse> {
+    auto send =
+        [&answer](const platform::HttpRequest& request) -> base::Result<platform::HttpResponse> {
       platform::HttpResponse response{answer.status, answer.body.substr(0, request.bodyLimit),
                                       answer.headers, answer.body.size() <= request.bodyLimit};
       return response;
@@ -55,6 +57,15 @@ inline transport::Client& clientAnswering(const CannedAnswer& answer) {
     expect(made.has_value(), "the console client can be set up");
     return std::move(*made);
   }();
+  return client;
+}
+
+// clientAnswering with an identity, as a device has once it enrolled: signed requests go out.
+inline transport::Client& enrolledClientAnswering(const CannedAnswer& answer) {
+  transport::Client& client = clientAnswering(answer);
+  if (!client.identity) {
+    client.identity = transport::Identity{"device_1", client.ServerURL, "", client.PublicKeyB64()};
+  }
   return client;
 }
 

@@ -10,10 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tarnview;
   using std::chrono::minutes;
   static fuzz::CannedAnswer answer;
-  transport::Client& client = fuzz::clientAnswering(answer);
-  if (!client.identity) {
-    client.identity = transport::Identity{"device_1", client.ServerURL, "", client.PublicKeyB64()};
-  }
+  transport::Client& client = fuzz::enrolledClientAnswering(answer);
   answer.body = fuzz::textOf(data, size);
   base::Result<base::json::Value> decoded = client.Post("/v1/report", base::json::Value());
   if (!decoded) return 0;
