@@ -14,6 +14,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from loopback_console import LoopbackConsole, rules_seed_file
@@ -24,6 +25,26 @@ TOKEN = "msi-TOKEN-5c0e2a"
 GROUP = "lab"
 WAIT_SECONDS = 180
 SERVICE_KEY = r"HKLM\System\CurrentControlSet\Services\Tarnview"
+
+
+def wait_until_unmapped(path, seconds):
+    """True once no process maps the file (Wine maps a program's image from its Unix path)."""
+    target = os.path.realpath(path)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        mapped = False
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as maps:
+                    mapped = target in maps.read()
+            except OSError:
+                continue
+            if mapped:
+                break
+        if not mapped:
+            return True
+        time.sleep(0.2)
+    return False
 
 
 class MsiUnderWine(unittest.TestCase):
@@ -108,6 +129,8 @@ class MsiUnderWine(unittest.TestCase):
         self.assertEqual(installed.returncode, 0, log)
         program = self.wine.file(INSTALLED)
         self.wine.run("net", "stop", "Tarnview")
+        # A file still mapped by the stopping service would only be deleted at the next reboot.
+        self.assertTrue(wait_until_unmapped(program, WAIT_SECONDS), "the service did not stop")
         with open(program, "wb") as broken:
             broken.write(b"not a program")
 
