@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   libsodium-dev libcurl4-openssl-dev nlohmann-json3-dev googletest libgtest-dev libgmock-dev
   g++-mingw-w64-x86-64-posix wine64
   python3 python3-nacl

@@ -16,6 +16,7 @@
 #include "base/json/json_parser.h"
 #include "platform/files/whole_file.h"
 #include "testsupport/agent_sandbox.h"
+#include "testsupport/source_tree.h"
 #include "testsupport/test_console.h"
 
 namespace tarnview {
@@ -30,13 +31,9 @@ constexpr const char* kProxyMarker = "proxy-MARKER-77ad";
 constexpr const char* kUrlMarker = "url-MARKER-c03e";
 constexpr const char* kNewerPack = "2099.01.01-e2e";
 
-std::string sourcePath(const std::string& relative) {
-  return std::string(TARNVIEW_SOURCE_DIR) + "/" + relative;
-}
-
 // The built-in pack under a version the agent has not got, for the console to offer.
 std::string writeNewerPack(const testsupport::AgentSandbox& sandbox) {
-  std::string pack = *platform::readFile(sourcePath("src/rules/builtin_pack.json"));
+  std::string pack = *platform::readFile(testsupport::sourcePath("src/rules/builtin_pack.json"));
   const std::size_t at = pack.find("\"version\": \"");
   const std::size_t start = at + sizeof "\"version\": \"" - 1;
   pack.replace(start, pack.find('"', start) - start, kNewerPack);
@@ -48,7 +45,7 @@ std::string writeNewerPack(const testsupport::AgentSandbox& sandbox) {
 std::unique_ptr<testsupport::TestConsole> startConsole(const testsupport::AgentSandbox& sandbox) {
   auto console = testsupport::TestConsole::start(
       {"--token", kTokenMarker, "--rules", writeNewerPack(sandbox), "--rules-seed-file",
-       sourcePath("tests/fixtures/rules-test-key.seed"), "--confidence", "medium"});
+       testsupport::sourcePath("tests/fixtures/rules-test-key.seed"), "--confidence", "medium"});
   if (!console) throw std::runtime_error(console.error().text());
   return std::move(*console);
 }

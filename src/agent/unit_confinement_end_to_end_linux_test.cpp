@@ -15,6 +15,7 @@
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/named_process.h"
 #include "testsupport/scan_document.h"
+#include "testsupport/source_tree.h"
 
 namespace tarnview {
 namespace {
@@ -50,9 +51,7 @@ umask "$mask"
 exec setpriv --no-new-privs --inh-caps=-all --bounding-set=-all,"$caps" -- "$exe" "$@"
 )sh";
 
-std::string unitFile() {
-  return std::string(TARNVIEW_SOURCE_DIR) + "/packaging/linux/tarnview.service";
-}
+std::string unitFile() { return testsupport::sourcePath("packaging/linux/tarnview.service"); }
 
 TEST(UnitConfinementEndToEnd, TheAgentStillSeesEveryHomeProcessAndListener) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, as the service has it";

@@ -4,6 +4,7 @@
 
 #include "config/policy_document.h"
 #include "platform/files/whole_file.h"
+#include "testsupport/source_tree.h"
 
 namespace tarnview::config {
 namespace {
@@ -15,8 +16,7 @@ base::Result<Config> policyFrom(std::string_view text) {
 }
 
 std::string exampleText() {
-  const std::string path =
-      std::string(TARNVIEW_SOURCE_DIR) + "/packaging/linux/policy.json.example";
+  const std::string path = testsupport::sourcePath("packaging/linux/policy.json.example");
   base::Result<std::string> text = platform::readFile(path);
   if (!text) ADD_FAILURE() << path << ": " << text.error().text();
   return text.value_or("");

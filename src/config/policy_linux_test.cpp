@@ -10,6 +10,7 @@
 #include "config/policy.h"
 #include "platform/files/whole_file.h"
 #include "testsupport/env_of.h"
+#include "testsupport/source_tree.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::config {
@@ -58,7 +59,7 @@ TEST(PolicyLinux, ReadErrorsNameTheFile) {
 
 // An administrator's slip: the example with its last setting deleted, a trailing comma left.
 TEST(PolicyLinux, ABrokenPolicyFileFailsTheLoadNamingTheFileAndPosition) {
-  std::ifstream example(std::string(TARNVIEW_SOURCE_DIR) + "/packaging/linux/policy.json.example");
+  std::ifstream example(testsupport::sourcePath("packaging/linux/policy.json.example"));
   std::stringstream text;
   for (std::string line; std::getline(example, line);) {
     if (line.find("\"ProxyURL\"") == std::string::npos) text << line << '\n';

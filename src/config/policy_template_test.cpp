@@ -11,6 +11,7 @@
 
 #include "config/policy.h"
 #include "platform/files/whole_file.h"
+#include "testsupport/source_tree.h"
 
 namespace tarnview::config {
 namespace {
@@ -22,9 +23,12 @@ enum class Kind { Text, Integer, Texts };
 // The registry types the agent accepts for a value it reads as kind.
 std::set<std::string> acceptedTypes(Kind kind) {
   switch (kind) {
-    case Kind::Text: return {"REG_SZ", "REG_EXPAND_SZ"};
-    case Kind::Integer: return {"REG_DWORD", "REG_QWORD"};
-    case Kind::Texts: return {"REG_MULTI_SZ"};
+    case Kind::Text:
+      return {"REG_SZ", "REG_EXPAND_SZ"};
+    case Kind::Integer:
+      return {"REG_DWORD", "REG_QWORD"};
+    case Kind::Texts:
+      return {"REG_MULTI_SZ"};
   }
   return {};
 }
@@ -58,7 +62,7 @@ std::map<std::string, std::set<Kind>> valuesTheAgentReads() {
 }
 
 std::string templateFile(const std::string& relative) {
-  const std::string path = std::string(TARNVIEW_SOURCE_DIR) + "/packaging/windows/" + relative;
+  const std::string path = testsupport::sourcePath("packaging/windows/") + relative;
   base::Result<std::string> text = platform::readFile(path);
   EXPECT_TRUE(text) << path << ": " << text.error().text();
   return text ? std::regex_replace(*text, std::regex("<!--[\\s\\S]*?-->"), "") : "";
@@ -131,9 +135,8 @@ std::map<std::string, WrittenValue> valuesTheTemplateWrites(const std::string& a
                tag.name == "disabledValue") {
       section = tag.closing ? "" : tag.name;
     } else if (policy != nullptr && !tag.closing && !section.empty() && tag.name != "delete") {
-      const std::string name = section == "elements"
-                                   ? attributeOr(tag, "valueName", "")
-                                   : attributeOr(*policy, "valueName", "");
+      const std::string name = section == "elements" ? attributeOr(tag, "valueName", "")
+                                                     : attributeOr(*policy, "valueName", "");
       WrittenValue& value = written[name];
       value.key = attributeOr(tag, "key", attributeOr(*policy, "key", ""));
       value.policyClass = attributeOr(*policy, "class", "");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rules/embedded_pack_text.h"
+#include "testsupport/source_tree.h"
 
 namespace tarnview::rules {
 namespace {
@@ -49,7 +50,7 @@ const Json& ruleWithId(const std::string& id) {
 }
 
 TEST(BuiltinPack, EmbeddedTextIsTheSourceFileByteForByte) {
-  const std::string path = std::string(TARNVIEW_SOURCE_DIR) + "/src/rules/builtin_pack.json";
+  const std::string path = testsupport::sourcePath("src/rules/builtin_pack.json");
   std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(in) << path;
   std::ostringstream file;

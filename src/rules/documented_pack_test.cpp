@@ -12,6 +12,7 @@
 #include "rules/evaluate.h"
 #include "rules/pack_decode.h"
 #include "testsupport/file_tree.h"
+#include "testsupport/source_tree.h"
 #include "testsupport/stub_inventory_source.h"
 #include "testsupport/temp_dir.h"
 
@@ -24,7 +25,7 @@ using ::testing::Not;
 
 // The fenced block that follows the marker comment in the document.
 std::string documentedPack() {
-  const std::string path = std::string(TARNVIEW_SOURCE_DIR) + "/docs/rule-packs.md";
+  const std::string path = testsupport::sourcePath("docs/rule-packs.md");
   base::Result<std::string> text = platform::readFile(path);
   if (!text) {
     ADD_FAILURE() << path << ": " << text.error().text();
@@ -53,8 +54,7 @@ class PreparedMachine : public testsupport::StubInventorySource {
     sitePackages = {home.path("venv/site-packages")};
     home.dir("venv/site-packages/llama_cpp");
     home.file(".lmstudio/settings.json", "{}");
-    home.file(".cache/huggingface/hub/models--org--name/blobs/weights",
-              std::string(1 << 20, 'w'));
+    home.file(".cache/huggingface/hub/models--org--name/blobs/weights", std::string(1 << 20, 'w'));
     home.file(".continue/config.json", R"({"apiBase": "http://localhost:11434"})");
   }
 

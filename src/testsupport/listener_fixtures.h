@@ -6,6 +6,7 @@
 #include <string>
 
 #include "collectors/network/listener.h"
+#include "testsupport/source_tree.h"
 
 namespace tarnview::collectors {
 
@@ -21,8 +22,7 @@ inline void PrintTo(const Listener& listener, std::ostream* out) {
 namespace tarnview::testsupport {
 
 inline std::string listenerFixture(const std::string& name) {
-  std::ifstream in(std::string(TARNVIEW_SOURCE_DIR) + "/tests/fixtures/listeners/" + name,
-                   std::ios::binary);
+  std::ifstream in(sourcePath("tests/fixtures/listeners/") + name, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/files/whole_file.h"
+#include "testsupport/source_tree.h"
 
 namespace tarnview::testsupport {
 
@@ -45,8 +46,7 @@ class RulesSigner {
 // The committed test key pair, whose public half the test builds compile in.
 inline const RulesSigner& testKeySigner() {
   static const RulesSigner signer = [] {
-    const std::string path =
-        std::string(TARNVIEW_SOURCE_DIR) + "/tests/fixtures/rules-test-key.seed";
+    const std::string path = sourcePath("tests/fixtures/rules-test-key.seed");
     const auto hex = platform::readFile(path);
     if (!hex) throw std::runtime_error(hex.error().text());
     RulesSigner::Seed seed{};

@@ -9,6 +9,7 @@
 
 #include "platform/files/whole_file.h"
 #include "testsupport/file_contents.h"
+#include "testsupport/source_tree.h"
 
 namespace tarnview::testsupport {
 namespace {
@@ -49,8 +50,7 @@ ServiceMachine::ServiceMachine(bool systemdRunning) {
   // Where the Debian package puts its unit.
   sandbox_.bind(sandbox_.scratch("lib-units"), "/lib/systemd/system");
   sandbox_.bind(sandbox_.scratch("run-systemd"), "/run/systemd");
-  sandbox_.bind(std::string(TARNVIEW_SOURCE_DIR) + "/tests/fake_tool/systemctl.sh",
-                "/usr/bin/systemctl");
+  sandbox_.bind(sourcePath("tests/fake_tool/systemctl.sh"), "/usr/bin/systemctl");
   sandbox_.setEnv("FAKE_SYSTEMCTL_DIR", sandbox_.scratch("systemctl"));
 }
 

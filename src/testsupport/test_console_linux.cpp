@@ -8,6 +8,7 @@
 #include "base/json/json_parser.h"
 #include "base/url/url.h"
 #include "platform/network/http_client.h"
+#include "testsupport/source_tree.h"
 #include "testsupport/test_console.h"
 
 namespace tarnview::testsupport {
@@ -15,10 +16,6 @@ namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 constexpr int kStartWaitMillis = 15000;
-
-std::string sourcePath(const std::string& relative) {
-  return std::string(TARNVIEW_SOURCE_DIR) + "/" + relative;
-}
 
 // The first line the child writes, or "" when none comes in time.
 std::string firstLine(int fd) {

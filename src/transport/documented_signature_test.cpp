@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/files/whole_file.h"
+#include "testsupport/source_tree.h"
 #include "transport/device_key.h"
 #include "transport/signed_request.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 // The "name   value" lines of the fenced block after the worked-example marker.
 std::map<std::string, std::string> workedExample() {
-  const std::string path = std::string(TARNVIEW_SOURCE_DIR) + "/docs/console-protocol.md";
+  const std::string path = testsupport::sourcePath("docs/console-protocol.md");
   base::Result<std::string> text = platform::readFile(path);
   if (!text) {
     ADD_FAILURE() << path << ": " << text.error().text();
@@ -45,8 +46,8 @@ TEST(DocumentedSignature, TheAgentSignsTheWorkedExampleAsDocumented) {
   const DeviceKey key = DeviceKey::fromSeed(*seed);
   EXPECT_EQ(key.publicKeyBase64(), example["pubkey"]);
   EXPECT_EQ(sha256Hex(example["body"]), example["body SHA-256"]);
-  EXPECT_EQ(key.signBase64(signingString(example["X-Timestamp"], example["method"],
-                                         example["path"], example["body"])),
+  EXPECT_EQ(key.signBase64(signingString(example["X-Timestamp"], example["method"], example["path"],
+                                         example["body"])),
             example["X-Signature"]);
 }
 

@@ -13,6 +13,7 @@
 #include "testsupport/file_tree.h"
 #include "testsupport/named_process.h"
 #include "testsupport/service_machine_linux.h"
+#include "testsupport/source_tree.h"
 
 namespace tarnview {
 namespace {
@@ -60,7 +61,7 @@ TEST(InstallEndToEnd, InstallsStartsReportsAndRemovesTheService) {
   EXPECT_EQ(::access(machine.installed().c_str(), X_OK), 0);
   EXPECT_FALSE(fs::exists(machine.installed() + ".new"));
   EXPECT_EQ(contentsOf(machine.unitFile()),
-            contentsOf(std::string(TARNVIEW_SOURCE_DIR) + "/packaging/linux/tarnview.service"));
+            contentsOf(testsupport::sourcePath("packaging/linux/tarnview.service")));
   EXPECT_EQ(fs::status(machine.unitFile()).permissions(), fs::perms(0644));
   EXPECT_EQ(machine.calls(), kStarted);
 
@@ -167,7 +168,7 @@ TEST(InstallEndToEnd, UninstallLeavesThePackagesAgentAlone) {
   ServiceMachine machine;
   fs::create_directories(machine.programDir());
   fs::copy_file(agentExecutable(), machine.installed());
-  fs::copy_file(std::string(TARNVIEW_SOURCE_DIR) + "/packaging/linux/tarnview.service",
+  fs::copy_file(testsupport::sourcePath("packaging/linux/tarnview.service"),
                 machine.packagedUnitFile());
   EXPECT_EQ(serviceLine(machine), "service:        stopped");
 

@@ -1,0 +1,13 @@
+# Compiles through ccache when it is installed (scripts/setup.sh installs it). Paths are hashed
+# relative to the source tree and the build directory is left out of the hash, so a fresh clone
+# anywhere reuses what an earlier build compiled; the precompiled GoogleTest header needs the
+# two sloppiness settings ccache documents for it. Objects still compile from their own sources:
+# the hash covers each source, every header it includes and the command line.
+find_program(TARNVIEW_CCACHE ccache)
+if(TARNVIEW_CCACHE)
+  set(tarnview_launcher ${CMAKE_COMMAND} -E env
+    CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${TARNVIEW_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${tarnview_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${tarnview_launcher})
+endif()
