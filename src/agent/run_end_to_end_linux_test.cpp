@@ -108,6 +108,8 @@ void configureAgent(testsupport::AgentSandbox& sandbox, const std::string& serve
   sandbox.setEnv("TARNVIEW_ENROLLMENT_TOKEN", kTokenMarker);
   // Keep scans short: no disk walk, no real file contents.
   sandbox.setEnv("TARNVIEW_DISABLE_FILE_SCAN", "true");
+  // A console that never answers is given up at the exchange's time-out; a short one in tests.
+  sandbox.setEnv("TARNVIEW_TEST_EXCHANGE_TIMEOUT_SECONDS", "4");
 }
 
 TEST(RunEndToEnd, EnrolsRefreshesReportsAndStopsOnSigterm) {

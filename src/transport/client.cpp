@@ -5,6 +5,7 @@
 #include "base/url/url.h"
 #include "platform/files/directory_creation.h"
 #include "platform/files/path.h"
+#include "platform/processes/test_intervals.h"
 
 namespace tarnview::transport {
 namespace {
@@ -101,7 +102,8 @@ std::string Client::identityPath() const { return platform::joinPath(StateDir, "
 
 base::Result<platform::HttpResponse> Client::send(platform::HttpRequest request,
                                                   std::size_t bodyLimit) const {
-  request.totalTimeout = kExchangeTimeout;
+  request.totalTimeout =
+      platform::testShortenedInterval("TARNVIEW_TEST_EXCHANGE_TIMEOUT_SECONDS", kExchangeTimeout);
   request.followRedirects = false;
   request.allowHttp2 = true;
   request.bodyLimit = bodyLimit;

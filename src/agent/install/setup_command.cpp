@@ -18,6 +18,7 @@
 #include "platform/files/path.h"
 #include "platform/processes/elevation.h"
 #include "platform/processes/executable.h"
+#include "platform/processes/test_intervals.h"
 
 namespace tarnview::agent {
 namespace {
@@ -71,7 +72,9 @@ void forgetEarlierStatus(const std::string& stateDir) {
 
 void reportFirstContact(SetupContext& setup) {
   setup.out << "Waiting for the first report to reach the console...\n" << std::flush;
-  const FirstReport first = waitForFirstReport(kFirstReportLimit, setup.clock, setup.stateDir);
+  const FirstReport first = waitForFirstReport(
+      platform::testShortenedInterval("TARNVIEW_TEST_FIRST_REPORT_WAIT_SECONDS", kFirstReportLimit),
+      setup.clock, setup.stateDir);
   if (first.reported) {
     msgBox(setup,
            "Tarn View is installed and this device is now reporting to your console.\n\n"

@@ -111,11 +111,12 @@ TEST(SetupEndToEnd, InstallsWithTheTokenOfItsNameReportsAndLaterUpdates) {
   EXPECT_EQ(contentsOf(machine.stateDir() + "/device.json"), identity);
 }
 
-// Takes the whole minute of the wait.
+// Takes the whole wait, which a test build lets the test shorten from a minute.
 TEST(SetupEndToEnd, AnUnreachableConsoleIsToldWithTheAgentsLastError) {
   std::string closedURL = startConsole()->url();  // stopped again at once: nothing listens there
   ServiceMachine machine;
   startAsRoot(machine, closedURL);
+  machine.setEnv("TARNVIEW_TEST_FIRST_REPORT_WAIT_SECONDS", "10");
 
   const testsupport::ProgramRun run = machine.run({});
   ASSERT_EQ(run.exitCode, 0) << run.err;
