@@ -1,8 +1,9 @@
 # Compiles through ccache when it is installed (scripts/setup.sh installs it). Paths are hashed
 # relative to the source tree and the build directory is left out of the hash, so a fresh clone
-# anywhere reuses what an earlier build compiled; the precompiled GoogleTest header needs the
-# two sloppiness settings ccache documents for it. Objects still compile from their own sources:
-# the hash covers each source, every header it includes and the command line.
+# anywhere reuses what an earlier build compiled. The precompiled GoogleTest header needs the
+# pch_defines and time_macros sloppiness ccache documents for it, and the two file-time ones let
+# a header written moments before a compile (the precompiled one) be looked up directly. The
+# hash still covers each source, every header it includes and the command line.
 find_program(TARNVIEW_CCACHE ccache)
 if(TARNVIEW_CCACHE)
   set(tarnview_launcher ${CMAKE_COMMAND} -E env

@@ -191,4 +191,4 @@ class InstallUnderWine(unittest.TestCase):
         self.assertTrue(os.path.islink(state))
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)

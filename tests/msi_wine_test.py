@@ -142,4 +142,4 @@ class MsiUnderWine(unittest.TestCase):
 
 if __name__ == "__main__":
     SOURCE_DIR, TARNVIEW_EXE = sys.argv[1], os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)

@@ -33,8 +33,10 @@ def agent_requests(entries):
     return [e for e in entries if e["path"] in ("/v1/enroll", "/v1/rules", "/v1/report")]
 
 
-def agent_pids(exe_name):
-    """The host processes whose command line names the agent's executable."""
+def agent_pids(exe):
+    """The host processes running `exe` with "run": this test's agent, never an installed
+    service of another test, whose program is a copy elsewhere."""
+    names = {os.path.abspath(exe).encode(), windows_path(exe).lower().encode()}
     pids = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -44,7 +46,7 @@ def agent_pids(exe_name):
                 args = f.read().split(b"\0")
         except OSError:
             continue
-        if any(arg.endswith(exe_name.encode()) for arg in args) and b"run" in args:
+        if any(arg.lower() in names or arg in names for arg in args) and b"run" in args:
             pids.append(int(entry))
     return pids
 
@@ -88,7 +90,7 @@ class RunUnderWine(unittest.TestCase):
         return process
 
     def kill_leftovers(self, process):
-        for pid in agent_pids(os.path.basename(TARNVIEW_EXE)):
+        for pid in agent_pids(TARNVIEW_EXE):
             os.kill(pid, signal.SIGKILL)
         if process.poll() is None:
             process.kill()
@@ -111,11 +113,11 @@ class RunUnderWine(unittest.TestCase):
 
     def interrupt(self, process):
         """Ctrl+C twice, as a user at the console might; only the first one counts."""
-        pids = agent_pids(os.path.basename(TARNVIEW_EXE))
+        pids = agent_pids(TARNVIEW_EXE)
         self.assertEqual(len(pids), 1, pids)
         os.kill(pids[0], signal.SIGINT)
         time.sleep(0.2)
-        if agent_pids(os.path.basename(TARNVIEW_EXE)):
+        if agent_pids(TARNVIEW_EXE):
             os.kill(pids[0], signal.SIGINT)
         _, err = process.communicate(timeout=WAIT_SECONDS)
         return process.returncode, err
@@ -148,17 +150,25 @@ class RunUnderWine(unittest.TestCase):
         self.assertEqual(entries[2]["verification"], "ok")
         self.assert_no_secrets()
 
-    def test_refused_first_report_keeps_the_agent_quiet(self):
-        cases = [
+    def test_a_device_the_console_refuses_keeps_the_agent_quiet(self):
+        self.check_refused_first_report([
             ("unauthorized", None, "server no longer recognizes this device; re-enrolling\n",
              ["/v1/report 401", "/v1/enroll 200"]),
             ("revoked", None, "device revoked by the console; scanning stopped (reinstall with "
              "a new token to re-enroll)\n", ["/v1/report 403"]),
+        ])
+
+    def test_a_failed_first_report_keeps_the_agent_quiet(self):
+        self.check_refused_first_report([
             ("rate-limited", 119, "report failed: HTTP 429: ", ["/v1/report 429"]),
             ("rate-limited", None, "report failed: HTTP 429: ", ["/v1/report 429"]),
             ("server-error", None, "report failed: HTTP 500", ["/v1/report 500"]),
             ("html", None, "report failed: bad json from server: ", ["/v1/report 200"]),
-        ]
+        ])
+
+    def check_refused_first_report(self, cases):
+        """Each case: the console's mode for reports, its retry advice, the log line the refusal
+        brings and the reports the console sees; nothing else is asked until the next cycle."""
         for mode, retry_after, line, reports in cases:
             with self.subTest(mode=mode, retry_after=retry_after):
                 self.console.control({"clear_log": True, "forget_devices": True})
@@ -219,4 +229,4 @@ class RunUnderWine(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:])

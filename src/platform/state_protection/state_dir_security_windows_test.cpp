@@ -264,7 +264,10 @@ TEST_F(StateDirSecurityWindows, UsableOnlyWhenElevatedAndThenSecured) {
   ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
   std::wstring command =
       L"\"" + std::wstring(self) + L"\" --gtest_filter=StateDirSecurityWindowsUnelevated.*";
-  const ScopedEnv env(kUnelevatedDirVariable, state);
+  ScopedEnv env(kUnelevatedDirVariable, state);
+  // The filter names the one test the child runs, whichever shard of the cases this one is.
+  env.unset("GTEST_TOTAL_SHARDS");
+  env.unset("GTEST_SHARD_INDEX");
   STARTUPINFOW startup{sizeof startup};
   PROCESS_INFORMATION started{};
   ASSERT_TRUE(CreateProcessAsUserW(unelevated.get(), self, command.data(), nullptr, nullptr, FALSE,
