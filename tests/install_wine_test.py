@@ -18,7 +18,8 @@ import tempfile
 import unittest
 
 from loopback_console import LoopbackConsole, rules_seed_file
-from wine_service_prefix import INSTALLED, STATE_DIR, WINE, WinePrefix, windows_path
+from wine_service_prefix import (INSTALLED, STATE_DIR, WINE, WinePrefix, processes_mapping,
+                                 windows_path)
 
 SOURCE_DIR, TARNVIEW_EXE, SERVICE_QUERY_EXE, FAKE_TOOL_EXE = sys.argv[1:5]
 TOKEN = "tok-install-5c1d"
@@ -61,15 +62,16 @@ class InstallUnderWine(unittest.TestCase):
         return self.wine.service_line(TARNVIEW_EXE)
 
     def service_pids(self):
+        """The agents running as this prefix's service, not those of other tests' prefixes."""
         pids = []
-        for entry in filter(str.isdigit, os.listdir("/proc")):
+        for pid in processes_mapping(self.wine.file(INSTALLED)):
             try:
-                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
                     args = f.read().split(b"\0")
             except OSError:
                 continue
-            if args and args[0].endswith(b"Tarnview\\tarnview.exe") and b"run" in args:
-                pids.append(int(entry))
+            if b"run" in args:
+                pids.append(pid)
         return pids
 
     def with_bytes(self, path):

@@ -18,7 +18,7 @@ import time
 import unittest
 
 from loopback_console import LoopbackConsole, rules_seed_file
-from wine_service_prefix import INSTALLED, STATE_DIR, WinePrefix, windows_path
+from wine_service_prefix import INSTALLED, STATE_DIR, WinePrefix, processes_mapping, windows_path
 
 VERSION = "0.4.5"
 TOKEN = "msi-TOKEN-5c0e2a"
@@ -28,20 +28,10 @@ SERVICE_KEY = r"HKLM\System\CurrentControlSet\Services\Tarnview"
 
 
 def wait_until_unmapped(path, seconds):
-    """True once no process maps the file (Wine maps a program's image from its Unix path)."""
-    target = os.path.realpath(path)
+    """True once no process maps the file."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        mapped = False
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as maps:
-                    mapped = target in maps.read()
-            except OSError:
-                continue
-            if mapped:
-                break
-        if not mapped:
+        if not processes_mapping(path):
             return True
         time.sleep(0.2)
     return False

@@ -20,6 +20,21 @@ POLICY_KEY = r"HKLM\SOFTWARE\Brindlework\Tarnview"
 PROFILE_LIST = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\ProfileList"
 
 
+def processes_mapping(path):
+    """The host processes that map the file: Wine maps a program's image from its Unix path, so
+    this tells one prefix's installed agent from another prefix's copy at the same C: path."""
+    target = os.path.realpath(path)
+    pids = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as maps:
+                if target in maps.read():
+                    pids.append(int(pid))
+        except OSError:
+            continue
+    return pids
+
+
 def windows_path(unix_path):
     """The path as Wine's Z: drive shows it."""
     return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
