@@ -18,8 +18,7 @@ import tempfile
 import unittest
 
 from loopback_console import LoopbackConsole, rules_seed_file
-from wine_service_prefix import (INSTALLED, STATE_DIR, WINE, WinePrefix, processes_mapping,
-                                 windows_path)
+from wine_service_prefix import INSTALLED, STATE_DIR, WINE, WinePrefix, agents_running, windows_path
 
 SOURCE_DIR, TARNVIEW_EXE, SERVICE_QUERY_EXE, FAKE_TOOL_EXE = sys.argv[1:5]
 TOKEN = "tok-install-5c1d"
@@ -63,16 +62,7 @@ class InstallUnderWine(unittest.TestCase):
 
     def service_pids(self):
         """The agents running as this prefix's service, not those of other tests' prefixes."""
-        pids = []
-        for pid in processes_mapping(self.wine.file(INSTALLED)):
-            try:
-                with open(f"/proc/{pid}/cmdline", "rb") as f:
-                    args = f.read().split(b"\0")
-            except OSError:
-                continue
-            if b"run" in args:
-                pids.append(pid)
-        return pids
+        return agents_running(self.wine.file(INSTALLED))
 
     def with_bytes(self, path):
         with open(path, "rb") as f:

@@ -19,7 +19,7 @@ import time
 import unittest
 
 from loopback_console import LoopbackConsole, rules_seed_file
-from wine_service_prefix import windows_path
+from wine_service_prefix import agents_running, windows_path
 
 SOURCE_DIR, TARNVIEW_EXE = sys.argv[1], sys.argv[2]
 TOKEN = "tok-MARKER-4f1e9b"
@@ -31,24 +31,6 @@ WAIT_SECONDS = 120
 def agent_requests(entries):
     """The agent's exchanges with the console, without the scan's loopback probes."""
     return [e for e in entries if e["path"] in ("/v1/enroll", "/v1/rules", "/v1/report")]
-
-
-def agent_pids(exe):
-    """The host processes running `exe` with "run": this test's agent, never an installed
-    service of another test, whose program is a copy elsewhere."""
-    names = {os.path.abspath(exe).encode(), windows_path(exe).lower().encode()}
-    pids = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/cmdline", "rb") as f:
-                args = f.read().split(b"\0")
-        except OSError:
-            continue
-        if any(arg.lower() in names or arg in names for arg in args) and b"run" in args:
-            pids.append(int(entry))
-    return pids
 
 
 class RunUnderWine(unittest.TestCase):
@@ -90,7 +72,7 @@ class RunUnderWine(unittest.TestCase):
         return process
 
     def kill_leftovers(self, process):
-        for pid in agent_pids(TARNVIEW_EXE):
+        for pid in agents_running(TARNVIEW_EXE):
             os.kill(pid, signal.SIGKILL)
         if process.poll() is None:
             process.kill()
@@ -113,11 +95,11 @@ class RunUnderWine(unittest.TestCase):
 
     def interrupt(self, process):
         """Ctrl+C twice, as a user at the console might; only the first one counts."""
-        pids = agent_pids(TARNVIEW_EXE)
+        pids = agents_running(TARNVIEW_EXE)
         self.assertEqual(len(pids), 1, pids)
         os.kill(pids[0], signal.SIGINT)
         time.sleep(0.2)
-        if agent_pids(TARNVIEW_EXE):
+        if agents_running(TARNVIEW_EXE):
             os.kill(pids[0], signal.SIGINT)
         _, err = process.communicate(timeout=WAIT_SECONDS)
         return process.returncode, err

@@ -35,6 +35,20 @@ def processes_mapping(path):
     return pids
 
 
+def agents_running(path):
+    """The host processes that map the agent at `path` and run it as "run" (the daemon)."""
+    pids = []
+    for pid in processes_mapping(path):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                args = f.read().split(b"\0")
+        except OSError:
+            continue
+        if b"run" in args:
+            pids.append(pid)
+    return pids
+
+
 def windows_path(unix_path):
     """The path as Wine's Z: drive shows it."""
     return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
