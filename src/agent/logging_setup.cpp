@@ -1,35 +1,49 @@
 #include "agent/logging_setup.h"
 
-#include "platform/files/directory_creation.h"
-#include "platform/files/directory_listing.h"
-#include "platform/files/open_file.h"
 #include "platform/files/path.h"
 #include "platform/output/process_logger.h"
+#include "platform/state_protection/state_directory.h"
 
 namespace tarnview::agent {
 namespace {
 
+constexpr std::string_view kLogFileName = "agent.log";
+constexpr std::string_view kPreviousLogFileName = "agent.log.1";
+
 // Keeps one previous generation; a failed rotation leaves the file to be appended to.
-void rotateIfLarge(const std::string& path) {
-  base::Result<platform::FileInfo> info = platform::statNoFollow(path);
+void rotateIfLarge(const platform::StateDirectory& logs) {
+  base::Result<platform::FileInfo> info = logs.stat(kLogFileName);
   if (info && info->kind == platform::FileKind::Regular && info->size > kLogRotationBytes) {
-    (void)platform::renameReplacing(path, path + ".1");
+    (void)logs.rename(kLogFileName, kPreviousLogFileName);
   }
+}
+
+// The log directory sits in the secured state directory and is reached only through it, made
+// by the agent when missing and refused, like the state directory, when it is a link or not
+// the agent's own.
+base::Result<platform::File> openLogFile(const std::string& logDir) {
+  base::Result<platform::StateDirectory> stateDir =
+      platform::StateDirectory::open(platform::directoryOf(logDir));
+  if (!stateDir) return base::fail(stateDir.error());
+  base::Result<platform::StateDirectory> logs = stateDir->openOrMakeDirectory(
+      platform::lastPathElement(platform::nativePathStyle(), logDir), 0755);
+  if (!logs) return base::fail(logs.error());
+  rotateIfLarge(*logs);
+  base::Result<platform::File> file =
+      logs->openFile(kLogFileName, platform::OpenMode::Append, 0640);
+  if (file) (void)file->setPermissions(0640);
+  return file;
 }
 
 }  // namespace
 
 bool setupLoggingIn(base::Logger& logger, base::Logger::Output fallback,
                     const std::string& logDir) {
-  (void)platform::createDirectories(logDir, 0755);
-  const std::string path = platform::joinPath(logDir, "agent.log");
-  rotateIfLarge(path);
-  base::Result<platform::File> file = platform::File::open(path, platform::OpenMode::Append, 0640);
+  base::Result<platform::File> file = openLogFile(logDir);
   if (!file) {
     logger.setOutput(std::move(fallback));
     return false;
   }
-  (void)file->setPermissions(0640);
   logger.setOutput(platform::fileOutput(std::move(*file)));
   logger.setUTC(true);
   return true;

@@ -5,6 +5,7 @@
 
 #include "platform/files/directory_creation.h"
 #include "platform/files/whole_file.h"
+#include "testsupport/directory_links.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::agent {
@@ -45,12 +46,40 @@ TEST(LoggingSetup, WritesToTheFileAloneWithUtcPrefixes) {
   EXPECT_EQ(t.standardError, "");
 }
 
-TEST(LoggingSetup, CreatesMissingDirectories) {
+TEST(LoggingSetup, CreatesTheMissingLogDirectoryInTheStateDirectory) {
   testsupport::TempDir dir;
   TestLogger t;
+  ASSERT_TRUE(platform::createDirectories(dir.path("state"), 0700));
   setupLoggingIn(t.logger, t.fallback(), dir.path("state/logs"));
   t.logger.log("x");
   EXPECT_EQ(logFile(dir, "state/logs/agent.log"), "2026/01/02 00:30:00 x\n");
+}
+
+// A link swapped in for the state directory or its log directory after they were secured would
+// carry root's log lines (and the mode change) to a file of the planter's choosing.
+TEST(LoggingSetup, NoLinkOnTheWayToTheLogIsFollowed) {
+  struct Case {
+    const char* link;  // made to point at "victim"
+    const char* logDir;
+  };
+  for (const Case c : {Case{"state", "state/logs"}, Case{"state/logs", "state/logs"}}) {
+    SCOPED_TRACE(c.link);
+    testsupport::TempDir dir;
+    testsupport::DirectoryLinks links;
+    TestLogger t;
+    if (std::string(c.link) != "state") {
+      ASSERT_TRUE(platform::createDirectories(dir.path("state"), 0700));
+    }
+    ASSERT_TRUE(platform::createDirectories(dir.path("victim"), 0755));
+    if (!links.make(dir.path("victim"), dir.path(c.link))) GTEST_SKIP() << "no links here";
+
+    EXPECT_FALSE(setupLoggingIn(t.logger, t.fallback(), dir.path(c.logDir)));
+    t.logger.log("x");
+
+    EXPECT_EQ(logFile(dir, "victim/agent.log"), "<missing>");
+    EXPECT_EQ(logFile(dir, "victim/logs/agent.log"), "<missing>");
+    EXPECT_THAT(t.standardError, MatchesRegex(".* x\n"));
+  }
 }
 
 TEST(LoggingSetup, RotatesOnlyAFileLargerThanTheThreshold) {

@@ -7,7 +7,7 @@
 #include "base/text/credential_mask.h"
 #include "config/load.h"
 #include "platform/files/path.h"
-#include "platform/files/whole_file.h"
+#include "platform/state_protection/state_files.h"
 #include "platform/output/process_logger.h"
 
 namespace tarnview::agent {
@@ -30,7 +30,7 @@ std::string statusReport(const config::Config& config, std::string_view serviceS
                      line("group:", config.Group) +
                      line("token set:", config.EnrollmentToken.empty() ? "false" : "true") +
                      line("service:", serviceState);
-  base::Result<std::string> status = platform::readFile(statusFile);
+  base::Result<std::string> status = platform::readStateFile(statusFile);
   if (!status) return text + line("status.json:", "(none yet; daemon has not completed a cycle)");
   return text + "status.json:\n" + *status + '\n';
 }

@@ -4,7 +4,7 @@
 #include "base/json/json_writer.h"
 #include "platform/files/directory_creation.h"
 #include "platform/files/path.h"
-#include "platform/files/whole_file.h"
+#include "platform/state_protection/state_files.h"
 
 namespace tarnview::config {
 namespace {
@@ -45,7 +45,7 @@ base::Status WriteConfigFile(const std::string& path, const Config& config) {
   }
   base::Result<std::string> bytes = encodeConfigFile(config);
   if (!bytes) return base::fail(bytes.error());
-  return platform::writeFileAtomic(path, *bytes, 0600);
+  return platform::writeStateFileAtomic(path, *bytes, 0600);
 }
 
 }  // namespace tarnview::config

@@ -5,7 +5,7 @@
 #include "config/environment_source.h"
 #include "config/policy.h"
 #include "config/state_dirs.h"
-#include "platform/files/whole_file.h"
+#include "platform/state_protection/state_files.h"
 
 namespace tarnview::config {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // A config.json that fails to decode is left out entirely, even the members that decoded.
 void mergeConfigFiles(LoadResult& result, const std::string& stateDir) {
   for (const std::string& path : configFilePathsIn(stateDir)) {
-    base::Result<std::string> text = platform::readFile(path);
+    base::Result<std::string> text = platform::readStateFile(path);
     if (!text || base::unicode::trimSpace(*text).empty()) continue;
     base::Result<Config> decoded = decodeConfigFile(*text);
     if (!decoded) {

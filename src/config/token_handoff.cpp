@@ -6,20 +6,20 @@
 #include "config/policy.h"
 #include "config/state_dirs.h"
 #include "platform/files/path.h"
-#include "platform/files/whole_file.h"
+#include "platform/state_protection/state_files.h"
 
 namespace tarnview::config {
 namespace {
 
 void removeTokenMember(const std::string& path) {
-  base::Result<std::string> text = platform::readFile(path);
+  base::Result<std::string> text = platform::readStateFile(path);
   if (!text) return;
   base::Result<base::json::Value> document = base::json::decodeObject(*text);
   if (!document || !document->erase("enrollment_token")) return;
   base::Result<std::string> rewritten =
       base::json::encodeSorted(*document, base::json::Style::Indented);
   if (!rewritten) return;
-  (void)platform::writeFileAtomic(path, *rewritten, 0600);
+  (void)platform::writeStateFileAtomic(path, *rewritten, 0600);
 }
 
 }  // namespace

@@ -4,9 +4,8 @@
 
 #include <array>
 
-#include "platform/files/open_file.h"
 #include "platform/files/path.h"
-#include "platform/files/whole_file.h"
+#include "platform/state_protection/state_files.h"
 #include "rules/pack_decode.h"
 
 namespace tarnview::rules {
@@ -78,20 +77,20 @@ base::Status Save(const std::string& stateDir, std::string_view packText,
   // failure or a kill leaves each file old or new, and the pair disagrees (and loads as the
   // built-in pack) only between the two renames. A signature rewritten in place could be cut
   // short and lose the cached pack.
-  base::Status status = platform::writeFileDurable(temporary, packText, kCacheFileMode);
+  base::Status status = platform::writeStateFileDurable(temporary, packText, kCacheFileMode);
   if (status) {
-    status = platform::writeFileAtomic(platform::joinPath(stateDir, kSignatureFileName),
-                                       signatureText, kCacheFileMode);
+    status = platform::writeStateFileAtomic(platform::joinPath(stateDir, kSignatureFileName),
+                                            signatureText, kCacheFileMode);
   }
-  if (status) status = platform::renameReplacing(temporary, packPath);
+  if (status) status = platform::renameStateFile(temporary, packPath);
   return status;
 }
 
 LoadedPack Load(const std::string& stateDir) {
   base::Result<std::string> packText =
-      platform::readFile(platform::joinPath(stateDir, kRulesFileName));
+      platform::readStateFile(platform::joinPath(stateDir, kRulesFileName));
   base::Result<std::string> signature =
-      platform::readFile(platform::joinPath(stateDir, kSignatureFileName));
+      platform::readStateFile(platform::joinPath(stateDir, kSignatureFileName));
   if (packText && signature && Verify(*packText, *signature)) {
     if (base::Result<Pack> pack = parse(*packText)) return {std::move(*pack), "cache"};
   }

@@ -4,7 +4,7 @@
 
 #include "base/unicode/unicode.h"
 #include "platform/files/open_file.h"
-#include "platform/files/whole_file.h"
+#include "platform/state_protection/state_files.h"
 
 namespace tarnview::transport {
 namespace {
@@ -81,7 +81,7 @@ std::string DeviceKey::signBase64(std::string_view message) const {
 }
 
 base::Result<DeviceKey> loadOrCreateKey(const std::string& keyPath) {
-  base::Result<std::string> text = platform::readFile(keyPath);
+  base::Result<std::string> text = platform::readStateFile(keyPath);
   if (text) {
     if (std::optional<DeviceKey::Seed> seed = DeviceKey::seedOfKeyFile(*text)) {
       return DeviceKey::fromSeed(*seed);
@@ -91,7 +91,8 @@ base::Result<DeviceKey> loadOrCreateKey(const std::string& keyPath) {
   }
   base::Result<DeviceKey> key = DeviceKey::generate();
   if (!key) return key;
-  if (base::Status written = platform::writeFileAtomic(keyPath, key->seedHex(), 0600); !written) {
+  if (base::Status written = platform::writeStateFileAtomic(keyPath, key->seedHex(), 0600);
+      !written) {
     return base::fail(written.error());
   }
   return key;

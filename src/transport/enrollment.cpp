@@ -6,7 +6,7 @@
 #include "base/json/json_writer.h"
 #include "base/time/time_text.h"
 #include "config/policy.h"
-#include "platform/files/whole_file.h"
+#include "platform/state_protection/state_files.h"
 #include "transport/client.h"
 #include "transport/snippet.h"
 
@@ -82,7 +82,7 @@ base::Status Client::Enroll(std::string_view token, const Facts& facts) {
   identity = Identity{answer->deviceID, ServerURL, nowText(), PublicKeyB64()};
   base::Result<std::string> stored = encodeIdentity(*identity);
   if (!stored) return std::unexpected(stored.error());
-  return platform::writeFileAtomic(identityPath(), *stored, 0600);
+  return platform::writeStateFileAtomic(identityPath(), *stored, 0600);
 }
 
 }  // namespace tarnview::transport

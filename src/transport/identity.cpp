@@ -2,7 +2,7 @@
 
 #include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
-#include "platform/files/whole_file.h"
+#include "platform/state_protection/state_files.h"
 
 namespace tarnview::transport {
 namespace {
@@ -33,7 +33,7 @@ base::Result<Identity> decodeIdentity(std::string_view text) {
 
 std::optional<Identity> loadIdentity(const std::string& path, std::string_view serverURL,
                                      std::string_view publicKey) {
-  base::Result<std::string> text = platform::readFile(path);
+  base::Result<std::string> text = platform::readStateFile(path);
   if (!text) return std::nullopt;
   base::Result<Identity> identity = decodeIdentity(*text);
   if (!identity || identity->DeviceID.empty() || identity->ServerURL != serverURL ||

@@ -1,12 +1,10 @@
 #include "agent/install/first_report_wait.h"
 
-#include <optional>
-
 #include "agent/status_file.h"
 #include "base/json/json_reader.h"
 #include "base/one_shot_event.h"
 #include "platform/files/path.h"
-#include "platform/files/whole_file.h"
+#include "platform/state_protection/state_files.h"
 
 namespace tarnview::agent {
 namespace {
@@ -25,15 +23,14 @@ void bindOutcome(base::json::Fields& f, ReportOutcome& o) {
   f.field("last_error", o.lastError);
 }
 
-std::optional<ReportOutcome> readOutcome(const std::string& statusFile) {
-  base::Result<std::string> text = platform::readFile(statusFile);
-  if (!text) return std::nullopt;
-  base::Result<ReportOutcome> outcome = base::json::decode<ReportOutcome>(*text, bindOutcome);
-  if (!outcome) return std::nullopt;
-  return *outcome;
-}
-
 }  // namespace
+
+std::optional<FirstReport> firstReportIn(std::string_view statusText) {
+  base::Result<ReportOutcome> outcome = base::json::decode<ReportOutcome>(statusText, bindOutcome);
+  if (!outcome) return std::nullopt;
+  if (outcome->lastReportOK) return FirstReport{.reported = true};
+  return FirstReport{.lastError = std::move(outcome->lastError)};
+}
 
 FirstReport waitForFirstReport(std::chrono::nanoseconds limit, DaemonClock& clock,
                                const std::string& stateDir) {
@@ -42,9 +39,11 @@ FirstReport waitForFirstReport(std::chrono::nanoseconds limit, DaemonClock& cloc
   const base::OneShotEvent neverStopped;
   FirstReport seen;
   while (clock.now() < deadline) {
-    if (std::optional<ReportOutcome> outcome = readOutcome(statusFile)) {
-      if (outcome->lastReportOK) return {.reported = true};
-      seen.lastError = outcome->lastError;
+    if (base::Result<std::string> text = platform::readStateFile(statusFile)) {
+      if (std::optional<FirstReport> now = firstReportIn(*text)) {
+        if (now->reported) return *now;
+        seen = std::move(*now);
+      }
     }
     clock.waitUnlessStopped(kLookInterval, neverStopped);
   }

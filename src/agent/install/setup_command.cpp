@@ -14,11 +14,11 @@
 #include "config/file_token.h"
 #include "config/state_dirs.h"
 #include "platform/files/directory_listing.h"
-#include "platform/files/open_file.h"
 #include "platform/files/path.h"
 #include "platform/processes/elevation.h"
 #include "platform/processes/executable.h"
 #include "platform/processes/test_intervals.h"
+#include "platform/state_protection/state_files.h"
 
 namespace tarnview::agent {
 namespace {
@@ -67,7 +67,7 @@ std::optional<std::string> chooseToken(SetupContext& setup, bool enrolled,
 // installation's service has sent one. None there is the usual case, and one that cannot be
 // removed is rewritten by the service, so the outcome is not looked at.
 void forgetEarlierStatus(const std::string& stateDir) {
-  (void)platform::removeFile(platform::joinPath(stateDir, kStatusFileName));
+  (void)platform::removeStateFile(platform::joinPath(stateDir, kStatusFileName));
 }
 
 void reportFirstContact(SetupContext& setup) {

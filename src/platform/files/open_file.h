@@ -50,6 +50,7 @@ class File {
   static constexpr NativeHandle kNone = -1;
 
   friend class UserFile;
+  friend class StateDirectory;
 
   File(std::string path, NativeHandle handle) : path_(std::move(path)), handle_(handle) {}
 

@@ -1,3 +1,5 @@
+#include "platform/files/open_file_linux.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,15 +8,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/files/open_file.h"
 #include "platform/linux/errno_error_linux.h"
 
 namespace tarnview::platform {
-namespace {
 
 // Writes never follow a link at the file's own name: a link planted there would turn the
 // agent's write into one of the planter's choosing.
-int openFlags(OpenMode mode) {
+int openFlagsFor(OpenMode mode) {
   switch (mode) {
     case OpenMode::Read:
       return O_RDONLY;
@@ -26,19 +26,18 @@ int openFlags(OpenMode mode) {
   return O_RDONLY;
 }
 
-}  // namespace
+base::Error fileError(std::string_view verb, const std::string& path, int code) {
+  base::Error error = errnoError(std::string(verb) + " " + path, code);
+  if (code == ENOENT) return std::move(error).withPayload(FileMissing{});
+  return error;
+}
 
 base::Result<File> File::open(const std::string& path, OpenMode mode, unsigned permissions) {
   int fd;
   do {
-    fd = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, static_cast<mode_t>(permissions));
+    fd = ::open(path.c_str(), openFlagsFor(mode) | O_CLOEXEC, static_cast<mode_t>(permissions));
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int code = errno;
-    base::Error error = errnoError("open " + path, code);
-    if (code == ENOENT) return base::fail(std::move(error).withPayload(FileMissing{}));
-    return base::fail(std::move(error));
-  }
+  if (fd < 0) return base::fail(fileError("open", path, errno));
   return File(path, fd);
 }
 

@@ -1,9 +1,10 @@
+#include "platform/files/open_file_windows.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/files/open_file.h"
 #include "platform/windows/utf16_windows.h"
 #include "platform/windows/win32_error_windows.h"
 
@@ -15,25 +16,10 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 HANDLE nativeOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-DWORD accessFor(OpenMode mode) {
-  switch (mode) {
-    case OpenMode::Read:
-      return GENERIC_READ;
-    case OpenMode::Truncate:
-      return GENERIC_WRITE | FILE_READ_ATTRIBUTES;
-    case OpenMode::Append:
-      // Without FILE_WRITE_DATA every write is an atomic append at the current end.
-      return FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
-  }
-  return GENERIC_READ;
-}
-
 // A file for writing is opened as it is, never through a link or junction at its name (a link
 // planted there would turn the agent's write into one of the planter's choosing), and emptied
 // only once it is known to be no such thing.
-DWORD dispositionFor(OpenMode mode) {
-  return mode == OpenMode::Read ? OPEN_EXISTING : OPEN_ALWAYS;
-}
+DWORD dispositionFor(OpenMode mode) { return mode == OpenMode::Read ? OPEN_EXISTING : OPEN_ALWAYS; }
 
 DWORD flagsFor(OpenMode mode, unsigned permissions) {
   const DWORD attributes =
@@ -59,17 +45,31 @@ base::Status prepareForWriting(HANDLE handle, OpenMode mode, const std::string& 
 
 }  // namespace
 
+DWORD accessFor(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::Read:
+      return GENERIC_READ;
+    case OpenMode::Truncate:
+      return GENERIC_WRITE | FILE_READ_ATTRIBUTES;
+    case OpenMode::Append:
+      // Without FILE_WRITE_DATA every write is an atomic append at the current end.
+      return FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+  }
+  return GENERIC_READ;
+}
+
+base::Error fileError(const std::string& context, DWORD code) {
+  base::Error error = win32Error(context, code);
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+    return std::move(error).withPayload(FileMissing{});
+  }
+  return error;
+}
+
 base::Result<File> File::open(const std::string& path, OpenMode mode, unsigned permissions) {
   const HANDLE handle = CreateFileW(toUtf16(path).c_str(), accessFor(mode), kShareAll, nullptr,
                                     dispositionFor(mode), flagsFor(mode, permissions), nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    base::Error error = win32Error("open " + path, code);
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
-      return base::fail(std::move(error).withPayload(FileMissing{}));
-    }
-    return base::fail(std::move(error));
-  }
+  if (handle == INVALID_HANDLE_VALUE) return base::fail(fileError("open " + path, GetLastError()));
   File file(path, reinterpret_cast<std::intptr_t>(handle));
   if (mode != OpenMode::Read) {
     if (base::Status prepared = prepareForWriting(handle, mode, path); !prepared) {

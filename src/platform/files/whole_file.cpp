@@ -9,16 +9,20 @@ base::Status writeWhole(const std::string& path, std::string_view bytes, unsigne
                         bool durable) {
   auto file = File::open(path, OpenMode::Truncate, permissions);
   if (!file) return base::fail(file.error());
-  // An existing file keeps its old permissions through open; these must not stay looser.
-  if (auto set = file->setPermissions(permissions); !set) return set;
-  if (auto written = file->writeAll(bytes); !written) return written;
-  if (durable) {
-    if (auto synced = file->sync(); !synced) return synced;
-  }
-  return file->close();
+  return fillFile(std::move(*file), bytes, permissions, durable);
 }
 
 }  // namespace
+
+base::Status fillFile(File file, std::string_view bytes, unsigned permissions, bool durable) {
+  // An existing file keeps its old permissions through open; these must not stay looser.
+  if (auto set = file.setPermissions(permissions); !set) return set;
+  if (auto written = file.writeAll(bytes); !written) return written;
+  if (durable) {
+    if (auto synced = file.sync(); !synced) return synced;
+  }
+  return file.close();
+}
 
 base::Result<std::string> readFile(const std::string& path) {
   auto file = File::open(path, OpenMode::Read);

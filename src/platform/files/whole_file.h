@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "platform/files/open_file.h"
 
 namespace tarnview::platform {
 
@@ -19,6 +20,10 @@ base::Status writeFile(const std::string& path, std::string_view bytes, unsigned
 // renamed into place later.
 base::Status writeFileDurable(const std::string& path, std::string_view bytes,
                               unsigned permissions);
+
+// What writeFile and writeFileDurable do once the file is open for Truncate: the permissions,
+// the bytes, for a durable write the sync, and the close.
+base::Status fillFile(File file, std::string_view bytes, unsigned permissions, bool durable);
 
 // Writes the bytes to path + ".tmp" and renames that over `path`, so that readers see the old
 // file or the new one, never part of one. On failure the temporary file is removed and the old

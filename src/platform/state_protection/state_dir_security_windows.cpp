@@ -6,10 +6,10 @@
 #include "platform/files/path.h"
 #include "platform/files/tree_removal.h"
 #include "platform/state_protection/state_dir_native.h"
+#include "platform/state_protection/trusted_owner_windows.h"
 #include "platform/windows/unique_handle_windows.h"
 #include "platform/windows/utf16_windows.h"
 #include "platform/windows/win32_error_windows.h"
-#include "platform/windows/wine_windows.h"
 
 namespace tarnview::platform::state_dir {
 namespace {
@@ -73,29 +73,6 @@ DWORD attributesOf(const std::string& path) { return GetFileAttributesW(toUtf16(
 bool isReparsePoint(const std::string& path) {
   const DWORD attributes = attributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-bool isWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
-  BYTE buffer[SECURITY_MAX_SID_SIZE];
-  DWORD size = sizeof buffer;
-  return CreateWellKnownSid(type, nullptr, buffer, &size) && EqualSid(sid, buffer);
-}
-
-bool isProcessUser(PSID sid) {
-  UniqueHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) return false;
-  alignas(TOKEN_USER) BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-  DWORD size = 0;
-  return GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size) &&
-         EqualSid(sid, reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
-}
-
-// Wine keeps no owners: it reports every file as its one user's, and every Wine process runs as
-// that user with an administrator's rights. There that user stands for the administrators, or
-// nothing the agent writes would survive its next start.
-bool trustedOwner(PSID owner) {
-  return isWellKnown(owner, WinLocalSystemSid) || isWellKnown(owner, WinBuiltinAdministratorsSid) ||
-         (runningUnderWine() && isProcessUser(owner));
 }
 
 // LocalSystem or Administrators; false when the owner cannot be read.

@@ -32,9 +32,9 @@ namespace fs = std::filesystem;
 using tarnview::testsupport::DirectoryLinks;
 using tarnview::testsupport::FileTree;
 using tarnview::testsupport::runUnixTool;
-using tarnview::testsupport::unixPathOf;
 using tarnview::testsupport::ScopedEnv;
 using tarnview::testsupport::TempDir;
+using tarnview::testsupport::unixPathOf;
 
 // Tells the copy of this program started without elevation which directory to try.
 constexpr char kUnelevatedDirVariable[] = "TARNVIEW_TEST_UNELEVATED_STATE_DIR";

@@ -2,8 +2,10 @@
 
 #include <winternl.h>
 
+#include <utility>
 #include <vector>
 
+#include "platform/files/open_file_windows.h"
 #include "platform/windows/ntdll_windows.h"
 #include "platform/windows/win32_error_windows.h"
 
@@ -21,7 +23,8 @@ using RtlNtStatusToDosErrorFunction = ULONG(NTAPI*)(NTSTATUS);
 
 base::Result<UniqueHandle> openRelative(HANDLE directory, std::wstring_view name,
                                         ACCESS_MASK access, ULONG options,
-                                        const std::string& context) {
+                                        const std::string& context, ULONG disposition,
+                                        ULONG attributes) {
   static const auto create = ntdllFunction<NtCreateFileFunction>("NtCreateFile");
   static const auto toWin32 = ntdllFunction<RtlNtStatusToDosErrorFunction>("RtlNtStatusToDosError");
   if (create == nullptr || toWin32 == nullptr) {
@@ -30,13 +33,13 @@ base::Result<UniqueHandle> openRelative(HANDLE directory, std::wstring_view name
   std::wstring wide(name);
   UNICODE_STRING objectName{static_cast<USHORT>(wide.size() * sizeof(wchar_t)),
                             static_cast<USHORT>(wide.size() * sizeof(wchar_t)), wide.data()};
-  OBJECT_ATTRIBUTES attributes{};
-  InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, directory, nullptr);
+  OBJECT_ATTRIBUTES object{};
+  InitializeObjectAttributes(&object, &objectName, OBJ_CASE_INSENSITIVE, directory, nullptr);
   IO_STATUS_BLOCK status{};
   UniqueHandle opened;
-  const NTSTATUS result = create(opened.receive(), access, &attributes, &status, nullptr, 0,
-                                 kShareAll, FILE_OPEN, options, nullptr, 0);
-  if (result < 0) return base::fail(win32Error(context, toWin32(result)));
+  const NTSTATUS result = create(opened.receive(), access, &object, &status, nullptr, attributes,
+                                 kShareAll, disposition, options, nullptr, 0);
+  if (result < 0) return base::fail(fileError(context, toWin32(result)));
   return opened;
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <windows.h>
+
+namespace tarnview::platform {
+
+// Whether `sid` is this process's user.
+bool isProcessUser(PSID sid);
+
+// LocalSystem or the administrators. Wine keeps no owners: it reports every file as its one
+// user's, and every Wine process runs as that user with an administrator's rights. There that
+// user stands for the administrators, or nothing the agent writes would survive its next start.
+bool trustedOwner(PSID owner);
+
+}  // namespace tarnview::platform
