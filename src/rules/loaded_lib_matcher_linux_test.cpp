@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -6,11 +7,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "agent/system_inventory.h"
 #include "rules/embedded_pack_text.h"
 #include "rules/loaded_lib_matcher.h"
+#include "testsupport/captured_log.h"
 #include "testsupport/temp_dir.h"
 
 extern char** environ;
@@ -30,22 +34,20 @@ std::string readLine(int fd) {
   return line;
 }
 
-// A Python interpreter that has loaded a shared library and waits to be killed.
-class PythonWithLibrary {
+// A Python interpreter that ran a script, printed "ready" and waits to be killed.
+class PythonProcess {
  public:
-  explicit PythonWithLibrary(const std::string& library) {
+  PythonProcess(const std::string& script, const std::vector<std::string>& arguments) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    const std::string script =
-        "import ctypes, sys, time\n"
-        "ctypes.CDLL(sys.argv[1])\n"
-        "print('ready', flush=True)\n"
-        "time.sleep(60)\n";
-    const char* argv[] = {kPython, "-c", script.c_str(), library.c_str(), nullptr};
-    if (::posix_spawn(&pid_, kPython, &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+    std::vector<const char*> argv{kPython, "-c", script.c_str()};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, kPython, &actions, nullptr, const_cast<char**>(argv.data()),
+                      environ) != 0) {
       pid_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -54,13 +56,13 @@ class PythonWithLibrary {
     ready_ = pid_ > 0 && readLine(fds[0]) == "ready";
     ::close(fds[0]);
   }
-  ~PythonWithLibrary() {
+  ~PythonProcess() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  PythonWithLibrary(const PythonWithLibrary&) = delete;
-  PythonWithLibrary& operator=(const PythonWithLibrary&) = delete;
+  PythonProcess(const PythonProcess&) = delete;
+  PythonProcess& operator=(const PythonProcess&) = delete;
 
   pid_t pid() const { return pid_; }
   bool ready() const { return ready_; }
@@ -68,6 +70,36 @@ class PythonWithLibrary {
  private:
   pid_t pid_ = -1;
   bool ready_ = false;
+};
+
+// A Python interpreter that has loaded a shared library.
+class PythonWithLibrary : public PythonProcess {
+ public:
+  explicit PythonWithLibrary(const std::string& library)
+      : PythonProcess(
+            "import ctypes, sys, time\n"
+            "ctypes.CDLL(sys.argv[1])\n"
+            "print('ready', flush=True)\n"
+            "time.sleep(60)\n",
+            {library}) {}
+};
+
+// A Python interpreter that has mapped one file many times, each mapping of its own.
+class PythonMappingAFile : public PythonProcess {
+ public:
+  PythonMappingAFile(const std::string& file, int times)
+      : PythonProcess(
+            "import ctypes, os, sys, time\n"
+            "libc = ctypes.CDLL(None)\n"
+            "libc.mmap.restype = ctypes.c_void_p\n"
+            "libc.mmap.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int, ctypes.c_int,\n"
+            "                      ctypes.c_int, ctypes.c_long]\n"
+            "fd = os.open(sys.argv[1], os.O_RDONLY)\n"
+            "for _ in range(int(sys.argv[2])):\n"
+            "    libc.mmap(None, 4096, 1, 2, fd, 0)\n"
+            "print('ready', flush=True)\n"
+            "time.sleep(60)\n",
+            {file, std::to_string(times)}) {}
 };
 
 // The machine's collectors, but with a process list of the test's choosing.
@@ -105,6 +137,7 @@ class LoadedLibLinux : public ::testing::Test {
     }
   }
   // A copy of some shared object under an inference library's file name.
+  std::string dirPath() const { return dir_.path(); }
   std::string libraryNamed(const std::string& fileName) {
     const std::string library = dir_.path(fileName);
     std::filesystem::copy_file(kSomeLibrary, library);
@@ -160,6 +193,43 @@ TEST_F(LoadedLibLinux, AnAppOfAnyNameHoldingAStrongLibraryIsConfirmed) {
   EXPECT_EQ(outcome.lines, std::vector<std::string>{"pid " + std::to_string(app.pid()) +
                                                     " chat-ui loaded " + library});
   EXPECT_EQ(outcome.confidence, "confirmed");
+}
+
+// A user's interpreters, each mapping a file of a long path twenty thousand times, take their
+// share of the time and a bounded read of their maps; a holder started after them is found.
+using LoadedLibEndToEndLinux = LoadedLibLinux;
+TEST_F(LoadedLibEndToEndLinux, ProcessesWithHugeMapsDoNotHideALaterHolder) {
+  std::string longDirectory = dirPath();
+  for (int level = 0; level < 4; ++level) {
+    longDirectory += "/" + std::string(250, static_cast<char>('a' + level));
+    std::filesystem::create_directory(longDirectory);
+  }
+  const std::string mapped = longDirectory + "/weights.bin";
+  { std::ofstream(mapped) << std::string(4096, 'x'); }
+  std::vector<std::unique_ptr<PythonMappingAFile>> mappers;
+  std::vector<collectors::Process> processes;
+  for (int i = 0; i < 33; ++i) {
+    mappers.push_back(std::make_unique<PythonMappingAFile>(mapped, 20000));
+    ASSERT_TRUE(mappers.back()->ready());
+    processes.push_back({mappers.back()->pid(), 1, "", kPython, "python3", ""});
+  }
+  const std::string library = libraryNamed("libllama.so");
+  PythonWithLibrary holder(library);
+  ASSERT_TRUE(holder.ready());
+  processes.push_back({holder.pid(), 1, "", kPython, "python3", ""});
+
+  testsupport::CapturedLog log;
+  const std::vector<collectors::LoadedLib> libs =
+      collectors::LoadedLibs(processes, {"python"}, std::chrono::seconds(2));
+  EXPECT_NE(std::find(libs.begin(), libs.end(),
+                      collectors::LoadedLib{holder.pid(), "python3", library}),
+            libs.end());
+  EXPECT_EQ(std::count_if(libs.begin(), libs.end(),
+                          [&mapped](const collectors::LoadedLib& lib) { return lib.Path == mapped; }),
+            33);
+  EXPECT_THAT(log.text(), ::testing::HasSubstr("loaded libraries: the modules of 33 processes "
+                                               "were cut at 4096 modules, the size of their "
+                                               "memory map or their share of the time"));
 }
 
 }  // namespace

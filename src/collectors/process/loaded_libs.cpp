@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <span>
 
 #include "base/unicode/unicode.h"
 #include "base/unicode/utf8.h"
@@ -26,28 +25,26 @@ std::vector<const Process*> inRuntimeOrder(const std::vector<Process>& processes
   return ordered;
 }
 
-// The modules of one batch of processes, named as the process list names them.
-void appendModules(std::span<const Process* const> batch, const ModuleLister& lister,
-                   std::vector<LoadedLib>& libs) {
-  std::map<int64_t, std::string> names;
-  std::vector<int64_t> pids;
-  for (const Process* process : batch) {
-    pids.push_back(process->PID);
-    names.emplace(process->PID, process->Name);
-  }
-  for (const auto& [pid, paths] : lister(pids)) {
-    const auto name = names.find(pid);
-    const std::string proc = name == names.end() ? std::string() : name->second;
-    for (const std::string& path : paths) libs.push_back({pid, proc, path});
-  }
-}
-
-void logCut(std::size_t listed, std::size_t total, std::chrono::nanoseconds budget) {
+void logLeftOut(std::size_t lookedInto, std::size_t total, std::chrono::nanoseconds budget) {
   platform::processLogger().log(
-      "loaded libraries: looked into " + std::to_string(listed) + " of " + std::to_string(total) +
-      " processes within " +
+      "loaded libraries: looked into " + std::to_string(lookedInto) + " of " +
+      std::to_string(total) + " processes within " +
       std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(budget).count()) +
       " ms; the rest were left out");
+}
+
+void logCut(const std::vector<int64_t>& cut) {
+  constexpr std::size_t kNamed = 10;
+  std::string pids;
+  for (std::size_t i = 0; i < cut.size() && i < kNamed; ++i) {
+    pids += (i == 0 ? "" : ", ") + std::to_string(cut[i]);
+  }
+  if (cut.size() > kNamed) pids += ", ...";
+  platform::processLogger().log(
+      "loaded libraries: the modules of " + std::to_string(cut.size()) +
+      " processes were cut at " + std::to_string(kModulesPerProcess) +
+      " modules, the size of their memory map or their share of the time; the rest of their "
+      "modules were left out (process " + pids + ")");
 }
 
 }  // namespace
@@ -80,16 +77,23 @@ std::vector<LoadedLib> LoadedLibs(const std::vector<Process>& processes,
                                   const std::vector<std::string>& prefixes,
                                   std::chrono::nanoseconds budget, const ModuleLister& lister,
                                   const SteadyClock& clock) {
+  if (processes.empty()) return {};
   const std::vector<const Process*> ordered = inRuntimeOrder(processes, prefixes);
-  const auto deadline = clock() + budget;
+  std::vector<int64_t> pids;
+  std::map<int64_t, std::string_view> names;
+  for (const Process* process : ordered) {
+    pids.push_back(process->PID);
+    names.emplace(process->PID, process->Name);
+  }
+  LookSchedule schedule(budget, pids.size(), clock);
+  const ModuleListing listing = lister(pids, schedule);
+  if (listing.lookedInto < pids.size()) logLeftOut(listing.lookedInto, pids.size(), budget);
+  if (!listing.cut.empty()) logCut(listing.cut);
   std::vector<LoadedLib> libs;
-  for (std::size_t listed = 0; listed < ordered.size(); listed += kModuleListBatch) {
-    if (clock() >= deadline) {
-      logCut(listed, ordered.size(), budget);
-      break;
-    }
-    const std::size_t size = std::min(kModuleListBatch, ordered.size() - listed);
-    appendModules(std::span(ordered).subspan(listed, size), lister, libs);
+  for (const auto& [pid, paths] : listing.modules) {
+    const auto name = names.find(pid);
+    const std::string proc = name == names.end() ? std::string() : std::string(name->second);
+    for (const std::string& path : paths) libs.push_back({pid, proc, path});
   }
   std::sort(libs.begin(), libs.end(), [](const LoadedLib& a, const LoadedLib& b) {
     return a.PID != b.PID ? a.PID < b.PID : a.Path < b.Path;

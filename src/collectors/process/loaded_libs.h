@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,7 +21,8 @@ struct LoadedLib {
   friend bool operator==(const LoadedLib&, const LoadedLib&) = default;
 };
 
-using ModuleLister = std::function<ModulePaths(const std::vector<int64_t>& pids)>;
+using ModuleLister =
+    std::function<ModuleListing(const std::vector<int64_t>& pids, LookSchedule& schedule)>;
 
 // Whether the name is the prefix itself or continues it with "-", ".", "_" or a digit, without
 // regard to case: "python" accepts "python3.11" and "python_embed" but not "pythonw".
@@ -30,14 +30,10 @@ bool nameHasPrefix(std::string_view name, std::string_view prefix);
 // nameHasPrefix for any of the prefixes; false when there are none.
 bool nameHasAnyPrefix(std::string_view name, const std::vector<std::string>& prefixes);
 
-using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
-
-// Processes whose modules one call of the lister lists.
-inline constexpr std::size_t kModuleListBatch = 32;
-
 // The modules of every process: those whose names have one of the prefixes first, in list order,
-// then the others. They are listed in batches until `budget` is spent; the processes not reached
-// are left out, and the log says how many. Sorted by process id, then by path bytes.
+// then the others, each within its share of `budget` (LookSchedule). The processes not reached
+// are left out, and the log says how many, and which were cut short. Sorted by process id,
+// then by path bytes.
 std::vector<LoadedLib> LoadedLibs(const std::vector<Process>& processes,
                                   const std::vector<std::string>& prefixes,
                                   std::chrono::nanoseconds budget,

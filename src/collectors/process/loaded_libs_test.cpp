@@ -9,6 +9,7 @@ namespace tarnview::collectors {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(NameHasPrefix, AcceptsTheNameOrASeparatorAfterThePrefix) {
   const struct {
@@ -38,20 +39,33 @@ TEST(NameHasPrefix, AcceptsTheNameOrASeparatorAfterThePrefix) {
   }
 }
 
-// Records the ids it is asked for and answers for those with fixed module lists.
+// Records the ids it is asked for and answers for those with fixed module lists; each process
+// looked into moves the clock by `cost`, or to the end of its share when that comes first.
 struct RecordingLister {
   std::vector<std::vector<int64_t>> calls;
   ModulePaths answer;
+  std::chrono::steady_clock::time_point now;
+  std::chrono::nanoseconds cost{0};
 
   ModuleLister lister() {
-    return [this](const std::vector<int64_t>& pids) {
+    return [this](const std::vector<int64_t>& pids, LookSchedule& schedule) {
       calls.push_back(pids);
-      ModulePaths asked;
+      ModuleListing listing;
       for (const int64_t pid : pids) {
-        if (const auto found = answer.find(pid); found != answer.end()) asked.insert(*found);
+        const std::optional<LookSchedule::TimePoint> share = schedule.nextShare();
+        if (!share) break;
+        ++listing.lookedInto;
+        if (now + cost > *share) listing.cut.push_back(pid);
+        now = std::min(now + cost, *share);
+        if (const auto found = answer.find(pid); found != answer.end()) {
+          listing.modules.insert(*found);
+        }
       }
-      return asked;
+      return listing;
     };
+  }
+  SteadyClock clock() {
+    return [this] { return now; };
   }
 };
 
@@ -64,8 +78,9 @@ TEST(LoadedLibs, ListsEveryProcessTheRuntimesFirstAndSortsByProcessThenPath) {
   };
   RecordingLister modules;
   modules.answer = {{20, {"/lib/b.so", "/lib/B.so"}}, {7, {"/z.so", "/a.so"}}};
-  const std::vector<LoadedLib> libs =
-      LoadedLibs(processes, {"python", "node"}, std::chrono::seconds(15), modules.lister());
+  const std::vector<LoadedLib> libs = LoadedLibs(processes, {"python", "node"},
+                                                 std::chrono::seconds(15), modules.lister(),
+                                                 modules.clock());
   ASSERT_EQ(modules.calls.size(), 1u);
   EXPECT_EQ(modules.calls[0], (std::vector<int64_t>{20, 7, 9, 3}));
   EXPECT_EQ(libs, (std::vector<LoadedLib>{{7, "node", "/a.so"},
@@ -73,33 +88,47 @@ TEST(LoadedLibs, ListsEveryProcessTheRuntimesFirstAndSortsByProcessThenPath) {
                                           {20, "python3", "/lib/B.so"},
                                           {20, "python3", "/lib/b.so"}}));
 
-  LoadedLibs(processes, {}, std::chrono::seconds(15), modules.lister());
+  LoadedLibs(processes, {}, std::chrono::seconds(15), modules.lister(), modules.clock());
   EXPECT_EQ(modules.calls[1], (std::vector<int64_t>{20, 9, 7, 3}));
 }
 
-// 45 interpreters started earlier no longer hide a later process of another name.
-TEST(LoadedLibs, ListsInBatchesUntilTheBudgetIsSpentAndSaysSo) {
+// 45 interpreters started earlier, each taking all the time it is given, no longer hide a
+// later process of another name: each is cut at its share and the log names them.
+TEST(LoadedLibs, SlowProcessesCostTheirShareAndALaterHolderIsStillListed) {
   std::vector<Process> processes;
   for (int64_t pid = 100; pid < 145; ++pid) processes.push_back({pid, 1, "", "", "python", ""});
   processes.push_back({200, 1, "", "", "chat-ui", ""});
   RecordingLister modules;
   modules.answer = {{200, {"/opt/chat-ui/libllama.so"}}};
-  EXPECT_EQ(LoadedLibs(processes, {"python"}, std::chrono::seconds(15), modules.lister()),
+  modules.cost = std::chrono::hours(1);
+  testsupport::CapturedLog log;
+  EXPECT_EQ(LoadedLibs(processes, {"python"}, std::chrono::seconds(15), modules.lister(),
+                       modules.clock()),
             (std::vector<LoadedLib>{{200, "chat-ui", "/opt/chat-ui/libllama.so"}}));
-  ASSERT_EQ(modules.calls.size(), 2u);
-  EXPECT_EQ(modules.calls[0].size(), kModuleListBatch);
-  EXPECT_EQ(modules.calls[1].back(), 200);
+  EXPECT_THAT(log.text(), HasSubstr("loaded libraries: the modules of 46 processes were cut at "
+                                    "4096 modules, the size of their memory map or their share "
+                                    "of the time; the rest of their modules were left out "
+                                    "(process 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, "
+                                    "...)"));
+  EXPECT_THAT(log.text(), Not(HasSubstr("looked into")));
+}
 
-  // A clock that moves ten seconds with every batch: the third batch is past the budget.
-  for (int64_t pid = 300; pid < 360; ++pid) processes.push_back({pid, 1, "", "", "bash", ""});
-  auto now = std::chrono::steady_clock::time_point();
-  const ModuleLister slow = [&now](const std::vector<int64_t>&) {
-    now += std::chrono::seconds(10);
-    return ModulePaths();
+TEST(LoadedLibs, StopsWhenTheBudgetIsSpentAndSaysSo) {
+  std::vector<Process> processes;
+  for (int64_t pid = 300; pid < 400; ++pid) processes.push_back({pid, 1, "", "", "bash", ""});
+  RecordingLister modules;
+  const ModuleLister overrun = [&modules](const std::vector<int64_t>& pids,
+                                          LookSchedule& schedule) {
+    ModuleListing listing;
+    for (std::size_t i = 0; i < pids.size() && schedule.nextShare(); ++i) {
+      ++listing.lookedInto;
+      modules.now += std::chrono::seconds(i < 63 ? 0 : 20);  // the 64th overruns its share
+    }
+    return listing;
   };
   testsupport::CapturedLog log;
-  LoadedLibs(processes, {"python"}, std::chrono::seconds(15), slow, [&now] { return now; });
-  EXPECT_THAT(log.text(), HasSubstr("loaded libraries: looked into 64 of 106 processes within "
+  LoadedLibs(processes, {"python"}, std::chrono::seconds(15), overrun, modules.clock());
+  EXPECT_THAT(log.text(), HasSubstr("loaded libraries: looked into 64 of 100 processes within "
                                     "15000 ms; the rest were left out"));
 }
 

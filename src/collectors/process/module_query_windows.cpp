@@ -1,5 +1,7 @@
 #include "collectors/process/module_query_windows.h"
 
+#include <algorithm>
+
 #include "collectors/powershell.h"
 #include "collectors/process/module_lines.h"
 #include "platform/processes/command_runner.h"
@@ -11,10 +13,11 @@ constexpr std::chrono::seconds kModuleListDeadline{45};
 
 }  // namespace
 
-base::Result<ModulePaths> modulesFromQuery(const std::vector<int64_t>& pids) {
+base::Result<ModulePaths> modulesFromQuery(const std::vector<int64_t>& pids,
+                                           std::chrono::steady_clock::time_point deadline) {
   const platform::CommandResult result =
-      platform::run(std::chrono::steady_clock::now() + kModuleListDeadline, PowerShellPath(),
-                    powerShellArguments(moduleListScript(pids)));
+      platform::run(std::min(deadline, std::chrono::steady_clock::now() + kModuleListDeadline),
+                    PowerShellPath(), powerShellArguments(moduleListScript(pids)));
   if (result.error && result.output.empty()) {
     return base::fail(base::Error::wrap("module query", *result.error));
   }

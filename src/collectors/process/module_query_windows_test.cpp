@@ -9,6 +9,8 @@
 namespace tarnview::collectors {
 namespace {
 
+const auto kFarAway = std::chrono::steady_clock::now() + std::chrono::hours(1);
+
 // What the fake PowerShell sees: the fixed arguments and the script, joined with spaces.
 std::string powerShellCall(const std::vector<int64_t>& pids) {
   return "-NoProfile -NonInteractive -ExecutionPolicy Bypass -Command " + moduleListScript(pids);
@@ -20,7 +22,7 @@ TEST(ModuleQueryWindows, ListsModulesOfTheProcessesInOneCall) {
   tools.respond("powershell", powerShellCall({20, 7}),
                 "20|C:\\py\\llama.dll\r\n7|C:\\node\\node.exe\r\n20|C:\\py\\python.exe\r\n"
                 "7|C:\\Windows\\System32\\ntdll.dll\r\n20|\r\n");
-  EXPECT_EQ(modulesFromQuery({20, 7}).value(),
+  EXPECT_EQ(modulesFromQuery({20, 7}, kFarAway).value(),
             (ModulePaths{{7, {R"(C:\node\node.exe)", R"(C:\Windows\System32\ntdll.dll)"}},
                          {20, {R"(C:\py\llama.dll)", R"(C:\py\python.exe)"}}}));
 }
@@ -30,8 +32,8 @@ TEST(ModuleQueryWindows, OutputBeforeAFailureStillCounts) {
   tools.install(PowerShellPath());
   tools.respond("powershell", powerShellCall({20}), "20|C:\\py\\llama.dll\r\n", 1);
   tools.respond("powershell", powerShellCall({21}), "", 1);
-  EXPECT_EQ(modulesFromQuery({20}).value(), (ModulePaths{{20, {R"(C:\py\llama.dll)"}}}));
-  EXPECT_FALSE(modulesFromQuery({21}).has_value());
+  EXPECT_EQ(modulesFromQuery({20}, kFarAway).value(), (ModulePaths{{20, {R"(C:\py\llama.dll)"}}}));
+  EXPECT_FALSE(modulesFromQuery({21}, kFarAway).has_value());
 }
 
 }  // namespace

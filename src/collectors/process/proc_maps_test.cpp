@@ -24,5 +24,45 @@ TEST(MappedFilePaths, KeepsFileBackedPathsOnceInOrder) {
   EXPECT_TRUE(mappedFilePaths("").empty());
 }
 
+TEST(MappedFiles, PiecesOfAnySizeGiveTheWholeTextsPaths) {
+  const std::string maps =
+      "7f3a5d200000-7f3a5d21a000 r-xp 00000000 08:01 2097317   /tmp/my models/libllama.so\n"
+      "7f3a5d400000-7f3a5d401000 r--p 00000000 00:00 0\n"
+      "7f3a5d600000-7f3a5d601000 r--p 00000000 08:01 2097318   /usr/lib/libc.so.6";
+  const std::vector<std::string> whole{"/tmp/my models/libllama.so", "/usr/lib/libc.so.6"};
+  for (std::size_t piece = 1; piece <= maps.size(); ++piece) {
+    MappedFiles files(10, 1000);
+    for (std::size_t at = 0; at < maps.size(); at += piece) files.add(maps.substr(at, piece));
+    files.finish();
+    EXPECT_EQ(files.paths(), whole) << "pieces of " << piece;
+    EXPECT_FALSE(files.full());
+  }
+}
+
+TEST(MappedFiles, KeepsTheFirstPathsWithinTheBoundsAndSaysSo) {
+  std::string maps;
+  for (const char* path : {"/a/1.so", "/a/2.so", "/a/1.so", "/a/3.so", "/a/2.so"}) {
+    maps += "7f3a5d200000-7f3a5d21a000 r-xp 00000000 08:01 17   " + std::string(path) + "\n";
+  }
+  const struct {
+    std::size_t maxPaths;
+    std::size_t maxBytes;
+    std::vector<std::string> want;
+    bool full;
+  } cases[] = {
+      {3, 100, {"/a/1.so", "/a/2.so", "/a/3.so"}, false},
+      {2, 100, {"/a/1.so", "/a/2.so"}, true},
+      {3, 13, {"/a/1.so"}, true},
+      {0, 100, {}, true},
+  };
+  for (const auto& c : cases) {
+    MappedFiles files(c.maxPaths, c.maxBytes);
+    files.add(maps);
+    files.finish();
+    EXPECT_EQ(files.paths(), c.want) << c.maxPaths << " paths, " << c.maxBytes << " bytes";
+    EXPECT_EQ(files.full(), c.full) << c.maxPaths << " paths, " << c.maxBytes << " bytes";
+  }
+}
+
 }  // namespace
 }  // namespace tarnview::collectors
