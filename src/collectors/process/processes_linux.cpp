@@ -1,9 +1,11 @@
 #include <map>
 #include <optional>
 
+#include "collectors/process/command_line_bound.h"
 #include "collectors/process/proc_files_linux.h"
 #include "collectors/process/proc_listing_linux.h"
 #include "collectors/process/processes.h"
+#include "platform/files/whole_file.h"
 #include "platform/linux/user_names_linux.h"
 
 namespace tarnview::collectors {
@@ -32,7 +34,9 @@ std::optional<Process> readProcess(int64_t pid, UserNames& users) {
   process.PID = pid;
   process.PPID = stat->ppid;
   process.Exe = procExecutable(pid);
-  const std::string cmdline = procFileText(dir + "/cmdline");
+  // One byte past the bound tells a cut command line from one that fits.
+  const std::string cmdline =
+      platform::readFilePrefix(dir + "/cmdline", kCommandLineBytes + 1).value_or("");
   process.Args = commandLineText(cmdline);
   process.Name = linuxProcessName(process.Exe, stat->comm, cmdline);
   if (const std::optional<uint32_t> uid = effectiveUid(procFileText(dir + "/status"))) {
@@ -51,6 +55,7 @@ std::vector<Process> CollectProcesses() {
       processes.push_back(std::move(*process));
     }
   }
+  boundCommandLines(processes);
   return processes;
 }
 

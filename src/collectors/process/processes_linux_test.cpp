@@ -36,6 +36,22 @@ TEST(CollectProcessesLinux, FindsARunningProgramByItsExecutable) {
   EXPECT_EQ(self->Name, "tarnview_tests");
 }
 
+// A user's process with a megabyte of arguments costs the scan its first 64 KiB.
+TEST(CollectProcessesLinux, AHugeCommandLineIsReadOnlyAsFarAsItIsKept) {
+  testsupport::TempDir dir;
+  const std::string argument(100 << 10, 'a');  // the kernel takes at most 128 KiB an argument
+  auto holder = testsupport::NamedProcess::start(dir.path(), "python3",
+                                                 std::vector<std::string>(12, argument));
+  ASSERT_TRUE(holder) << holder.error().text();
+
+  const std::vector<Process> processes = CollectProcesses();
+  const Process* found = findPid(processes, holder->pid());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->Name, "python3");
+  ASSERT_EQ(found->Args.size(), 64u << 10);
+  EXPECT_EQ(found->Args, holder->commandLine().substr(0, 64 << 10));
+}
+
 TEST(CollectProcessesLinux, KernelThreadsAreNamedByTheKernel) {
   // kthreadd is pid 2 on a whole machine; a container's pid namespace shows no kernel threads.
   auto comm = platform::readFile("/proc/2/comm");

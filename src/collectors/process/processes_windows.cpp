@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "collectors/interfaces_or_tools.h"
+#include "collectors/process/command_line_bound.h"
 #include "collectors/process/process_details_windows.h"
 #include "collectors/process/process_query_windows.h"
 #include "collectors/process/process_rows.h"
@@ -28,8 +29,10 @@ base::Result<std::vector<Process>> processesFromInterfaces() {
 }  // namespace
 
 std::vector<Process> CollectProcesses() {
-  return fromInterfacesOrTools<std::vector<Process>>("process", processesFromInterfaces,
-                                                     processesFromQuery);
+  std::vector<Process> processes = fromInterfacesOrTools<std::vector<Process>>(
+      "process", processesFromInterfaces, processesFromQuery);
+  boundCommandLines(processes);
+  return processes;
 }
 
 }  // namespace tarnview::collectors
