@@ -1,6 +1,6 @@
 #include "collectors/software/container_images.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 #include "base/text/split.h"
 #include "base/unicode/unicode.h"
@@ -17,10 +17,13 @@ void addOutputOf(const platform::CommandResult& result, std::vector<std::string>
 
 }  // namespace
 
+// A client may print a line for each of tens of thousands of images: each is looked up in a
+// hash set, not in the list.
 void addNewLines(std::string_view output, std::vector<std::string>& list) {
+  std::unordered_set<std::string> seen(list.begin(), list.end());
   for (std::string_view raw : base::splitAt(output, '\n')) {
     const std::string_view line = base::unicode::trimSpace(raw);
-    if (line.empty() || std::find(list.begin(), list.end(), line) != list.end()) continue;
+    if (line.empty() || !seen.emplace(line).second) continue;
     list.emplace_back(line);
   }
 }

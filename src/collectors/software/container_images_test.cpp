@@ -17,5 +17,17 @@ TEST(AddNewLines, TrimsAndSkipsEmptyAndRepeatedLines) {
   EXPECT_EQ(list.size(), 4u);
 }
 
+TEST(AddNewLines, TensOfThousandsOfLinesKeepTheirFirstOrder) {
+  std::string output;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 40000; ++i) output += "user/image-" + std::to_string(i) + ":latest\n";
+  }
+  std::vector<std::string> list;
+  addNewLines(output, list);
+  ASSERT_EQ(list.size(), 40000u);
+  EXPECT_EQ(list.front(), "user/image-0:latest");
+  EXPECT_EQ(list.back(), "user/image-39999:latest");
+}
+
 }  // namespace
 }  // namespace tarnview::collectors
