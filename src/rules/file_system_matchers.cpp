@@ -11,7 +11,7 @@
 namespace tarnview::rules {
 namespace {
 
-constexpr int64_t kDirSummaryEntryLimit = 20000;
+constexpr int64_t kDirSummaryFileLimit = 20000;
 
 std::optional<std::string> pathLine(const std::string& path, bool nonEmpty) {
   const auto info = platform::statNoFollow(path);
@@ -47,7 +47,7 @@ MatchOutcome matchDirNonEmpty(const Match& match, Inventory& inventory) {
     const auto info = platform::statNoFollow(path);
     if (!info || info->kind != platform::FileKind::Directory) continue;
     const collectors::DirTotals totals =
-        collectors::DirSummary(path, match.NamePrefix, kDirSummaryEntryLimit);
+        collectors::DirSummary(path, match.NamePrefix, kDirSummaryFileLimit);
     if (totals.Files == 0 || totals.Bytes < minimum) continue;
     outcome.lines.push_back(path + " (" + std::to_string(totals.Files) + " files, " +
                             base::HumanSize(totals.Bytes) + ")");

@@ -10,11 +10,17 @@ struct DirTotals {
   int64_t Bytes = 0;
 };
 
+// Directories and links below `root` that a summary visits for each file of its limit: a model
+// store holds a directory and a link or two per file, a tree of empty directories holds nothing
+// worth more.
+inline constexpr int64_t kSummaryEntriesPerFile = 8;
+
 // Counts the regular files below `root` that are not cloud placeholders and adds up their
-// sizes, depth-first in name order, without following links. The walk ends once `entryLimit`
-// entries are met, directories, links and other entries as well as files, so that a tree of
-// empty directories costs no more than one of files. With a non-empty `prefix`, directories
-// directly in the root whose names do not begin with it (letter case counts) are not entered.
-DirTotals DirSummary(const std::string& root, const std::string& prefix, int64_t entryLimit);
+// sizes, depth-first in name order, without following links, until `fileLimit` files are
+// counted. Directories, links and other entries do not count toward it; the walk ends all the
+// same after kSummaryEntriesPerFile times as many entries of any kind, and the log says so. With
+// a non-empty `prefix`, directories directly in the root whose names do not begin with it
+// (letter case counts) are not entered.
+DirTotals DirSummary(const std::string& root, const std::string& prefix, int64_t fileLimit);
 
 }  // namespace tarnview::collectors

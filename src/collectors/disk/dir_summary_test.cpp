@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <gmock/gmock.h>
+
+#include "base/text/quote.h"
+#include "testsupport/captured_log.h"
 #include "testsupport/file_tree.h"
 
 namespace tarnview::collectors {
@@ -9,8 +13,9 @@ namespace {
 
 using tarnview::testsupport::FileTree;
 using tarnview::testsupport::TempDir;
+using ::testing::HasSubstr;
 
-TEST(DirSummary, StopsAtTheEntryLimitDepthFirstInNameOrder) {
+TEST(DirSummary, StopsAtTheFileLimitDepthFirstInNameOrder) {
   TempDir temp;
   FileTree tree(temp);
   // File sizes tell which files were counted: a/ holds 1..10 bytes, b/ 100..1000, c/ 10000.
@@ -24,10 +29,10 @@ TEST(DirSummary, StopsAtTheEntryLimitDepthFirstInNameOrder) {
     int64_t files;
     int64_t bytes;
   };
-  // The directories count as entries: a/ and its 10 files are 11. Name order is 1, 10, 2, 3...:
-  // 9 files of a/ are 1 + 10 + 2 + ... + 8, and 5 of b/ 100 + 1000 + 200 + 300 + 400.
+  // Only files count. Name order is 1, 10, 2, 3...: 9 files of a/ are 1 + 10 + 2 + ... + 8, and
+  // 5 of b/ 100 + 1000 + 200 + 300 + 400.
   const Case cases[] = {
-      {0, 0, 0}, {10, 9, 46}, {11, 10, 55}, {17, 15, 55 + 2000}, {20000, 30, 55 + 5500 + 100000}};
+      {0, 0, 0}, {9, 9, 46}, {10, 10, 55}, {15, 15, 55 + 2000}, {20000, 30, 55 + 5500 + 100000}};
   for (const Case& c : cases) {
     const DirTotals totals = DirSummary(tree.path("hub"), "", c.limit);
     EXPECT_EQ(totals.Files, c.files) << c.limit;
@@ -35,13 +40,24 @@ TEST(DirSummary, StopsAtTheEntryLimitDepthFirstInNameOrder) {
   }
 }
 
-TEST(DirSummary, EmptyDirectoriesUseUpTheLimitToo) {
+// A store of many small directories reports its files up to the limit; a tree of nothing but
+// directories still ends, and says so.
+TEST(DirSummary, DirectoriesDoNotCountButTheyEndTheWalkAtLast) {
   TempDir temp;
   FileTree tree(temp);
-  for (int i = 0; i < 30; ++i) tree.dir("store/d" + std::to_string(100 + i) + "/inner");
-  tree.file("store/z/blob", "1234");
-  EXPECT_EQ(DirSummary(tree.path("store"), "", 50).Files, 0);
-  EXPECT_EQ(DirSummary(tree.path("store"), "", 62).Files, 1);
+  for (int i = 0; i < 50; ++i) {
+    for (int f = 0; f < 5; ++f) tree.file("hub/d" + std::to_string(100 + i) + "/" + std::to_string(f), "x");
+  }
+  EXPECT_EQ(DirSummary(tree.path("hub"), "", 200).Files, 200);
+  EXPECT_EQ(DirSummary(tree.path("hub"), "", 20000).Files, 250);
+
+  for (int i = 0; i < 30; ++i) tree.dir("empty/d" + std::to_string(100 + i) + "/inner");
+  tree.file("empty/z/blob", "1234");
+  testsupport::CapturedLog log;
+  EXPECT_EQ(DirSummary(tree.path("empty"), "", 7).Files, 0);
+  EXPECT_THAT(log.text(), HasSubstr("directory summary of " + base::quote(tree.path("empty")) +
+                                    " stopped after 56 entries with 0 files counted"));
+  EXPECT_EQ(DirSummary(tree.path("empty"), "", 8).Files, 1);
 }
 
 TEST(DirSummary, PrefixFiltersOnlyTheFirstLevel) {

@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 // With no signature rules no file is large enough to be opened.
 constexpr int64_t kNoSignatureMinimum = int64_t{1} << 62;
-constexpr int64_t kModelDirEntryLimit = 2000;
+constexpr int64_t kModelDirFileLimit = 2000;
 constexpr std::string_view kModelConfigName = "config.json";
 
 // Depth below a walk root, told by the separators of the paths that the walk builds.
@@ -255,7 +255,7 @@ void MagicWalk::recordModelDirectory(std::string_view dir) {
   std::optional<DirTotals> totals;
   for (const std::string& id : modelDirIds_) {
     if (!reported_.insert(id + "|" + std::string(dir)).second) continue;
-    if (!totals) totals = DirSummary(std::string(dir), "", kModelDirEntryLimit);
+    if (!totals) totals = DirSummary(std::string(dir), "", kModelDirFileLimit);
     result_.hits.push_back(MagicHit{id, std::string(dir), totals->Bytes});
   }
 }
