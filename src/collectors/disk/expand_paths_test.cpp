@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <gmock/gmock.h>
+
+#include "base/text/quote.h"
+#include "testsupport/captured_log.h"
 #include "testsupport/file_tree.h"
 
 namespace tarnview::collectors {
@@ -10,6 +14,7 @@ namespace {
 using Paths = std::vector<std::string>;
 using tarnview::testsupport::FileTree;
 using tarnview::testsupport::TempDir;
+using ::testing::HasSubstr;
 
 TEST(ExpandPaths, TildeAndSlashesWithoutTouchingTheDisk) {
   const Paths homes{"C:\\Users\\a", "C:\\Users\\b"};
@@ -79,6 +84,32 @@ TEST_F(ExpandPathsGlob, NothingForMalformedOrMissing) {
 TEST_F(ExpandPathsGlob, PlainPathsAreKeptWhetherOrNotTheyExistAndComeOnce) {
   EXPECT_EQ(expand({"~/root/a/m2", "~/root/a/m[2]", "~/root/nothing"}),
             (Paths{tree.path("root/a/m2"), tree.path("root/nothing")}));
+}
+
+// A home of links to one directory of many stands for their product; the links are not entered,
+// and a link is still found where it is the last element.
+TEST_F(ExpandPathsGlob, LinksAreFoundButNotEntered) {
+  tree.file("elsewhere/d1/venv/marker");
+  if (!tree.link("elsewhere", "root/farm1") ||
+      !tree.link("elsewhere/d1/venv", "root/a/venv")) {
+    GTEST_SKIP() << "this system refuses symbolic links";
+  }
+  EXPECT_EQ(expand({"~/root/*/*/venv"}), Paths{});
+  EXPECT_EQ(expand({"~/root/*/venv"}), Paths{tree.path("root/a/venv")});
+  EXPECT_EQ(expand({"~/root/farm*"}), Paths{tree.path("root/farm1")});
+  EXPECT_EQ(expand({"~/root/farm1/*/venv"}), Paths{tree.path("root/farm1/d1/venv")});
+}
+
+TEST_F(ExpandPathsGlob, APatternStopsAtItsBudgetOfPathsAndSaysSo) {
+  for (std::size_t i = 0; i < kExpansionPaths + 5; ++i) tree.file("many/f" + std::to_string(i));
+  testsupport::CapturedLog log;
+  const Paths found = expand({"~/many/*"});
+  EXPECT_EQ(found.size(), kExpansionPaths);
+  EXPECT_EQ(found.front(), tree.path("many/f0"));
+  EXPECT_THAT(log.text(), HasSubstr("path pattern " + base::quote(platform::joinPath(platform::nativePathStyle(),
+                                                                   {tree.path("many"), "*"})) +
+                                    " cut: stopped after listing 10005 entries and finding 10000 "
+                                    "paths; the rest were left out"));
 }
 
 }  // namespace
