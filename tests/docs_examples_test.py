@@ -128,5 +128,41 @@ class ReadmeQuickStart(unittest.TestCase):
         self.assertEqual(reports[0]["status"], 200, reports[0])
 
 
+class RulePackGuide(unittest.TestCase):
+    """The guide's figures and rules for two match types are those of the code."""
+
+    GUIDE = ROOT / "docs" / "rule-packs.md"
+
+    def row(self, match_type):
+        for line in self.GUIDE.read_text(encoding="utf-8").splitlines():
+            if line.startswith(f"| `{match_type}` |"):
+                return line
+        raise AssertionError(f"no row for {match_type} in {self.GUIDE}")
+
+    def constant(self, relative, pattern):
+        found = re.search(pattern, (ROOT / relative).read_text(encoding="utf-8"))
+        self.assertIsNotNone(found, f"{pattern} in {relative}")
+        return found.group(1)
+
+    def test_loaded_lib_bounds(self):
+        row = self.row("loaded_lib")
+        seconds = self.constant("src/rules/loaded_lib_matcher.h",
+                                r"kLibraryLookBudget\{(\d+)\}")
+        modules = self.constant("src/collectors/process/module_listing.h",
+                                r"kModulesPerProcess = (\d+);")
+        mebibytes = self.constant("src/collectors/process/module_listing_linux.cpp",
+                                  r"kMapBytesPerProcess = (\d+) << 20;")
+        self.assertIn(f"within {seconds} seconds", row)
+        self.assertIn(f"at most {modules} of its modules", row)
+        self.assertIn(f"the first {mebibytes} MiB of its memory map", row)
+        self.assertIn("Every process is looked into", row)
+
+    def test_http_tabs_are_removed_from_the_body_only(self):
+        source = (ROOT / "src/rules/http_matcher.cpp").read_text(encoding="utf-8")
+        self.assertIn('without(result->body, " \\n\\t")', source)
+        self.assertIn('without(match.BodyContains, " \\n")', source)
+        self.assertIn("tabs from the body only", self.row("http"))
+
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])
