@@ -154,6 +154,23 @@ class DebPackageTest(unittest.TestCase):
                       refused.stderr)
         self.assertFalse(os.path.exists(out))
 
+    def test_the_test_key_in_capitals_is_refused_too(self):
+        key = "672afe0f2b929a1babe0430482c313dbdae761cbf797f7ab324a3972f038cf21"
+        with open(TARNVIEW_EXE, "rb") as agent:
+            image = agent.read()
+        self.assertIn(key.encode(), image)
+        capitals = os.path.join(self.scratch, "tarnview-capitals")
+        with open(capitals, "wb") as agent:
+            agent.write(image.replace(key.encode(), key.upper().encode()))
+        os.chmod(capitals, 0o755)
+        env = {k: v for k, v in os.environ.items() if k != "TARNVIEW_TEST_PACKAGE"}
+        out = os.path.join(self.scratch, "refused-capitals")
+        refused = subprocess.run([os.path.join(SOURCE_DIR, "packaging", "linux", "build-deb.sh"),
+                                  capitals, VERSION, out], env=env, capture_output=True, text=True)
+        self.assertEqual(refused.returncode, 1, refused.stderr)
+        self.assertIn("trusts the repository's test rule-signing key", refused.stderr)
+        self.assertFalse(os.path.exists(out))
+
     def test_control_fields(self):
         self.assertEqual(os.path.basename(self.deb), f"tarnview_{VERSION}_amd64.deb")
         fields = run(["dpkg-deb", "-f", self.deb, "Package", "Version", "Architecture"]).stdout
