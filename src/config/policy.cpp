@@ -46,6 +46,10 @@ base::Error brokenPolicyError(std::string_view context, base::Error cause) {
   return base::Error::wrap(context, std::move(cause)).withPayload(BrokenPolicy{});
 }
 
+base::Error brokenPolicyError(std::string text) {
+  return base::Error(std::move(text)).withPayload(BrokenPolicy{});
+}
+
 bool isBrokenPolicy(const base::Error& error) { return error.find<BrokenPolicy>() != nullptr; }
 
 base::Result<Config> loadPlatformPolicy() { return readPolicy(defaultPolicyLocation()); }

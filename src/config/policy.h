@@ -27,8 +27,9 @@ class PolicyValues {
 // The fields the values supply, or "registry key present but empty" when none counts as found.
 base::Result<Config> policyFromValues(const PolicyValues& values);
 
-// The error of a policy that is there but cannot be decoded, for isBrokenPolicy.
+// The error of a policy that is there but cannot be decoded or trusted, for isBrokenPolicy.
 base::Error brokenPolicyError(std::string_view context, base::Error cause);
+base::Error brokenPolicyError(std::string text);
 
 // Where the policy lives on this platform: the key below HKEY_LOCAL_MACHINE, or the file.
 std::string defaultPolicyLocation();
@@ -36,8 +37,9 @@ std::string defaultPolicyLocation();
 // The policy at location, or the error of opening it.
 base::Result<Config> readPolicy(const std::string& location);
 
-// True when readPolicy failed because the policy is there but cannot be decoded (a policy file
-// that does not parse), not because there is none.
+// True when readPolicy failed because the policy is there but cannot be decoded or trusted (a
+// policy file that does not parse, or that someone other than root may change), not because
+// there is none.
 bool isBrokenPolicy(const base::Error& error);
 
 // What Config::Source says of values from the policy: "registry" or "policy file".

@@ -78,6 +78,44 @@ TEST(PolicyLinux, ABrokenPolicyFileFailsTheLoadNamingTheFileAndPosition) {
   EXPECT_EQ(loaded.config.Group, "default") << "none of the broken file's values count";
 }
 
+// Whoever may change the file or put another in its place could point enrolments elsewhere.
+TEST(PolicyLinux, APolicyOthersMayChangeIsRefusedAsBroken) {
+  TempDir etc;
+  const std::string path = etc.path("policy.json");
+  ASSERT_TRUE(platform::writeFile(path, R"({"ServerURL": "https://user.example.com"})", 0644));
+  ASSERT_TRUE(readPolicy(path));
+
+  const struct {
+    unsigned fileMode;
+    unsigned directoryMode;
+    std::string error;
+  } cases[] = {
+      {0664, 0755, "policy file " + path + " is writable by others"},
+      {0646, 0755, "policy file " + path + " is writable by others"},
+      {0644, 0777, "policy directory " + etc.path() + " is writable by others"},
+      {0644, 0775, "policy directory " + etc.path() + " is writable by others"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+    ASSERT_EQ(::chmod(etc.path().c_str(), c.directoryMode), 0);
+    const auto refused = readPolicy(path);
+    ASSERT_FALSE(refused) << c.error;
+    EXPECT_EQ(refused.error().text(), c.error);
+    EXPECT_TRUE(isBrokenPolicy(refused.error()));
+  }
+  ASSERT_EQ(::chmod(etc.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give the file to another user";
+  ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
+  const auto foreign = readPolicy(path);
+  ASSERT_FALSE(foreign);
+  EXPECT_EQ(foreign.error().text(), "policy file " + path + " is owned by user 4321, not root");
+  const LoadResult loaded = loadFrom({etc.path("state"), path}, testsupport::envOf({}));
+  ASSERT_TRUE(loaded.error);
+  EXPECT_NE(loaded.config.ServerURL, "https://user.example.com");
+}
+
 TEST(PolicyLinux, ClearingTheTokenKeepsTheRestAndTheMode) {
   for (unsigned mode : {0600u, 0644u}) {
     TempDir temp;
