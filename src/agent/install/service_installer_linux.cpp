@@ -1,4 +1,5 @@
 #include "agent/install/service_installer.h"
+#include "agent/install/state_purge.h"
 #include "agent/install/systemctl_linux.h"
 #include "agent/install/systemd_unit_linux.h"
 #include "agent/install/unit_state_linux.h"
@@ -106,7 +107,7 @@ base::Status platformUninstall(bool purge) {
   base::Result<std::string> running = platform::executablePath();
   if (!running || !platform::samePath(*running, kInstalledExe)) platform::removeTree(kInstallDir);
   // The state directory is root's; its removal follows no link that may have been put in it.
-  if (purge) platform::removeTree(config::programDataDir());
+  if (purge) return purgeStateDirectory(config::programDataDir());
   return {};
 }
 

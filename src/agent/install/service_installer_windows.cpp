@@ -6,6 +6,7 @@
 
 #include "agent/install/install_dir_windows.h"
 #include "agent/install/service_installer.h"
+#include "agent/install/state_purge.h"
 #include "agent/install/service_name.h"
 #include "config/state_dirs.h"
 #include "platform/files/directory_creation.h"
@@ -243,7 +244,7 @@ base::Status platformUninstall(bool purge) {
   std::this_thread::sleep_for(2s);
   base::Result<std::string> self = platform::executablePath();
   if (self && !platform::samePath(*self, installedExecutable())) platform::removeTree(installDir());
-  if (purge) platform::removeTree(config::programDataDir());
+  if (purge) return purgeStateDirectory(config::programDataDir());
   return {};
 }
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "platform/files/path.h"
 #include "platform/linux/unique_fd_linux.h"
@@ -27,22 +28,28 @@ bool isDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// A directory on another device is a mount point, whose file system is not ours to empty.
-bool onOtherDevice(int dirFd, int innerFd) {
-  struct stat outer {};
-  struct stat inner {};
-  return ::fstat(dirFd, &outer) != 0 || ::fstat(innerFd, &inner) != 0 ||
-         outer.st_dev != inner.st_dev;
+std::optional<dev_t> deviceOf(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  return info.st_dev;
 }
 
-void removeTreeAt(int dirFd, const char* name, int depthLeft) {
+// Everything below the open directory `dirFd` that lies on `device`: a directory on another
+// device is a mount point, whose file system is not ours to empty.
+void removeEntriesOf(int dirFd, dev_t device, int depthLeft);
+
+void removeTreeAt(int dirFd, const char* name, dev_t device, int depthLeft) {
   if (::unlinkat(dirFd, name, 0) == 0 || errno != EISDIR || depthLeft == 0) return;
   UniqueFd inner(::openat(dirFd, name, kOpenDirectoryFlags));
-  if (!inner.valid() || onOtherDevice(dirFd, inner.get())) return;
-  for (const std::string& child : directoryNamesAt(inner.get())) {
-    removeTreeAt(inner.get(), child.c_str(), depthLeft - 1);
-  }
+  if (!inner.valid() || deviceOf(inner.get()) != device) return;
+  removeEntriesOf(inner.get(), device, depthLeft - 1);
   ::unlinkat(dirFd, name, AT_REMOVEDIR);
+}
+
+void removeEntriesOf(int dirFd, dev_t device, int depthLeft) {
+  for (const std::string& child : directoryNamesAt(dirFd)) {
+    removeTreeAt(dirFd, child.c_str(), device, depthLeft);
+  }
 }
 
 }  // namespace
@@ -63,14 +70,24 @@ std::vector<std::string> directoryNamesAt(int dirFd) {
 }
 
 void removeTreeAt(int dirFd, const std::string& name) {
-  removeTreeAt(dirFd, name.c_str(), kRemovalDepth);
+  if (const std::optional<dev_t> device = deviceOf(dirFd)) {
+    removeTreeAt(dirFd, name.c_str(), *device, kRemovalDepth);
+  }
 }
 
+// As `rm --one-file-system` does, the tree's own device is the one emptied: a state directory
+// that is a volume of its own is emptied, and stays as the mount point it is.
 void removeTree(const std::string& path) {
   const std::string name(lastPathElement(nativePathStyle(), path));
   if (name.empty() || name == "." || name == "..") return;
   UniqueFd parent(::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (parent.valid()) removeTreeAt(parent.get(), name);
+  if (!parent.valid()) return;
+  if (::unlinkat(parent.get(), name.c_str(), 0) == 0 || errno != EISDIR) return;
+  UniqueFd top(::openat(parent.get(), name.c_str(), kOpenDirectoryFlags));
+  const std::optional<dev_t> device = top.valid() ? deviceOf(top.get()) : std::nullopt;
+  if (!device) return;
+  removeEntriesOf(top.get(), *device, kRemovalDepth - 1);
+  ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR);
 }
 
 }  // namespace tarnview::platform
