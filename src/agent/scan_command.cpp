@@ -9,6 +9,7 @@
 #include "agent/version.h"
 #include "agent/walk_progress_line.h"
 #include "base/json/json_writer.h"
+#include "base/text/terminal_text.h"
 #include "base/option_parser.h"
 #include "base/time/duration_text.h"
 #include "collectors/host/sys_info_collector.h"
@@ -25,8 +26,8 @@ namespace {
 constexpr std::chrono::minutes kScanWalkBudget{10};
 
 std::string banner(const rules::LoadedPack& loaded, bool full) {
-  return "tarnview " + std::string(agentVersion) + ": rule pack " + loaded.pack.Version + " (" +
-         loaded.source + "), " + std::to_string(loaded.pack.Rules.size()) + " rules, " +
+  return "tarnview " + std::string(agentVersion) + ": rule pack " +
+         base::terminalText(loaded.pack.Version) + " (" + loaded.source + "), " + std::to_string(loaded.pack.Rules.size()) + " rules, " +
          (full ? "full" : "fast") + " scan\n";
 }
 

@@ -5,6 +5,7 @@
 #include "agent/status_file.h"
 #include "agent/version.h"
 #include "base/text/credential_mask.h"
+#include "base/text/terminal_text.h"
 #include "config/load.h"
 #include "platform/files/path.h"
 #include "platform/state_protection/state_files.h"
@@ -17,7 +18,7 @@ std::string line(std::string_view label, std::string_view value) {
   constexpr std::size_t kValueColumn = 16;
   std::string text(label);
   text.resize(kValueColumn, ' ');
-  return text.append(value) + '\n';
+  return text.append(base::terminalText(value)) + '\n';
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/json/json_parser.h"
+#include "base/unicode/unicode.h"
 #include "base/unicode/utf8.h"
 
 namespace tarnview::base::json {
@@ -12,14 +13,13 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// Line and paragraph separators end a line in JavaScript; the bidirectional embeddings,
-// overrides and isolates reorder what a person sees, so a file named "txt.exe" can show as
-// "exe.txt". Escaped, the text reads the same to any parser and shows as it is.
-bool misleadsAReader(char32_t rune) {
-  return rune == 0x2028 || rune == 0x2029 || (rune >= 0x202A && rune <= 0x202E) ||
-         (rune >= 0x2066 && rune <= 0x2069);
+void appendUnicodeEscape(std::string& out, char32_t rune) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(rune >> shift) & 0xF];
 }
 
+// Controls, separators and reordering marks are escaped: the text reads the same to any parser
+// and shows as it is to a person who reads the document.
 void appendQuoted(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
@@ -28,9 +28,8 @@ void appendQuoted(std::string& out, std::string_view text) {
       const utf8::Rune r = utf8::decode(text, i);
       if (r.value == utf8::kReplacement && r.width == 1) {
         out += "\\ufffd";
-      } else if (misleadsAReader(r.value)) {
-        out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(r.value >> shift) & 0xF];
+      } else if (unicode::misleadsAReader(r.value)) {
+        appendUnicodeEscape(out, r.value);
       } else {
         out.append(text.substr(i, r.width));
       }
@@ -46,10 +45,8 @@ void appendQuoted(std::string& out, std::string_view text) {
       out += "\\r";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+    } else if (c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '&') {
+      appendUnicodeEscape(out, c);
     } else {
       out += static_cast<char>(c);
     }

@@ -19,8 +19,9 @@ enum class Style {
   Indented,  // two spaces per level, "key": value, empty containers as [] and {}
 };
 
-// A streaming writer of one value. Strings are escaped as HTML-safe JSON: quote, backslash
-// and control characters, "<", ">", "&", U+2028 and U+2029; invalid UTF-8 becomes \ufffd.
+// A streaming writer of one value. Strings are escaped as HTML-safe JSON: quote, backslash,
+// "<", ">", "&" and the runes that mislead a reader (unicode::misleadsAReader: controls, line
+// separators, reordering marks); invalid UTF-8 becomes \ufffd.
 // Misuse (a value without a key inside an object, unbalanced ends) and unwritable values
 // (NaN, infinities, invalid raw text) are reported by finish().
 class Writer {

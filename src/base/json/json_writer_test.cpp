@@ -70,7 +70,10 @@ TEST(JsonWriter, EscapesStringsAndKeys) {
       {"a\xFF"
        "b\xC3",
        R"("a\ufffdb\ufffd")"},
-      {"caf\u00E9 \U0001F600 \x7F/", "\"caf\u00E9 \U0001F600 \x7F/\""},
+      {"caf\u00E9 \U0001F600 \x7F/", "\"caf\u00E9 \U0001F600 \\u007f/\""},
+      // C1 controls (NEL, CSI, the last), the marks that reorder text; the joiners stay.
+      {"\u0085\u009B\u009F\u00A0", "\"\\u0085\\u009b\\u009f\u00A0\""},
+      {"\u061C\u200E\u200F\u200C\u200D", "\"\\u061c\\u200e\\u200f\u200C\u200D\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Writer().string(c.in).finish(), c.out) << c.in;

@@ -86,4 +86,10 @@ std::string_view trimSpace(std::string_view text) {
 
 bool isPrint(char32_t rune) { return findRange(tables::print(), rune) != nullptr; }
 
+bool misleadsAReader(char32_t rune) {
+  return rune < 0x20 || (rune >= 0x7F && rune <= 0x9F) || rune == 0x061C || rune == 0x200E ||
+         rune == 0x200F || rune == 0x2028 || rune == 0x2029 || (rune >= 0x202A && rune <= 0x202E) ||
+         (rune >= 0x2066 && rune <= 0x2069);
+}
+
 }  // namespace tarnview::base::unicode

@@ -29,4 +29,10 @@ std::string_view trimSpace(std::string_view text);
 // controls, format characters or unassigned code points.
 bool isPrint(char32_t rune);
 
+// Whether a rune shown as it is can make a person misread the text around it: the C0 and C1
+// controls and DEL (a terminal acts on them: NEL and CSI as well as ESC), the line and paragraph
+// separators, and the marks, embeddings, overrides and isolates that reorder text, so that a
+// file named "txt.exe" shows as "exe.txt". Joiners and the like, which scripts need, are not.
+bool misleadsAReader(char32_t rune);
+
 }  // namespace tarnview::base::unicode
