@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/linux/unique_fd_linux.h"
 
 namespace tarnview::collectors {
 
@@ -25,5 +28,22 @@ std::optional<std::string> procLinkTarget(const std::string& path);
 // The path of the process's executable; empty for kernel threads, and for other users'
 // processes when the agent is not root.
 std::string procExecutable(std::int64_t pid);
+
+// The directory of one process under /proc, held open. Everything read through it is of the
+// process it was opened for: once that process has ended, reads fail even when its id already
+// names another, so one record never mixes two processes.
+class ProcDirectory {
+ public:
+  static std::optional<ProcDirectory> open(std::int64_t pid);
+
+  // At most `limit` bytes of a file in it; empty when the process has gone or hides it.
+  std::string text(const char* name, std::size_t limit = static_cast<std::size_t>(-1)) const;
+  // The target of a link in it; nullopt when the process has gone or hides it.
+  std::optional<std::string> linkTarget(const char* name) const;
+
+ private:
+  explicit ProcDirectory(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+  platform::UniqueFd fd_;
+};
 
 }  // namespace tarnview::collectors

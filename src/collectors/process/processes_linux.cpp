@@ -5,7 +5,6 @@
 #include "collectors/process/proc_files_linux.h"
 #include "collectors/process/proc_listing_linux.h"
 #include "collectors/process/processes.h"
-#include "platform/files/whole_file.h"
 #include "platform/linux/user_names_linux.h"
 
 namespace tarnview::collectors {
@@ -26,20 +25,21 @@ class UserNames {
 
 // One process, as much of it as can still be read; nullopt once it has exited.
 std::optional<Process> readProcess(int64_t pid, UserNames& users) {
-  const std::string dir = procDirectory(pid);
-  const std::optional<ProcStat> stat = parseProcStat(procFileText(dir + "/stat"));
+  const std::optional<ProcDirectory> dir = ProcDirectory::open(pid);
+  if (!dir) return std::nullopt;
+  const std::optional<ProcStat> stat = parseProcStat(dir->text("stat"));
   if (!stat) return std::nullopt;
 
   Process process;
   process.PID = pid;
   process.PPID = stat->ppid;
-  process.Exe = procExecutable(pid);
+  const std::optional<std::string> exe = dir->linkTarget("exe");
+  process.Exe = exe ? executablePathOf(*exe) : "";
   // One byte past the bound tells a cut command line from one that fits.
-  const std::string cmdline =
-      platform::readFilePrefix(dir + "/cmdline", kCommandLineBytes + 1).value_or("");
+  const std::string cmdline = dir->text("cmdline", kCommandLineBytes + 1);
   process.Args = commandLineText(cmdline);
   process.Name = linuxProcessName(process.Exe, stat->comm, cmdline);
-  if (const std::optional<uint32_t> uid = effectiveUid(procFileText(dir + "/status"))) {
+  if (const std::optional<uint32_t> uid = effectiveUid(dir->text("status"))) {
     process.User = users.nameOf(*uid);
   }
   return process;
