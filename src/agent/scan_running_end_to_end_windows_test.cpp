@@ -35,15 +35,7 @@ testsupport::KillableChild startAs(const testsupport::TempDir& dir, const std::s
                                    const std::string& name,
                                    const std::vector<std::string>& arguments,
                                    const std::string& ready) {
-  const std::string path = dir.path(name);
-  fs::copy_file(platform::toUtf16(testsupport::testProgramPath(program)), platform::toUtf16(path));
-  auto child = testsupport::KillableChild::start(path, arguments);
-  if (!child) throw std::runtime_error(child.error().text());
-  const bool started = child->readUntil(
-      [&ready](const std::string& output) { return output.find(ready) != std::string::npos; },
-      std::chrono::steady_clock::now() + std::chrono::seconds(20));
-  if (!started) throw std::runtime_error(name + " did not start: " + child->output());
-  return std::move(*child);
+  return testsupport::startProgramCopy(program, dir.path(name), arguments, ready);
 }
 
 // The tools the scan must not need, moved aside for the test: Wine's own print too little.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/killable_child.h"
 #include "testsupport/temp_dir.h"
 
 // Test support for the Windows target: tests/fake_tool/fake_tool.cpp stands in for tools that
@@ -14,6 +15,12 @@ std::string testProgramPath(const std::string& fileName);
 
 // fake_tool.exe, built beside the test binary.
 inline std::string fakeToolPath() { return testProgramPath("fake_tool.exe"); }
+
+// A program built beside the test binary (such as "library_holder.exe"), copied to `path` and
+// started there with `arguments`; returns once it has printed `ready`, and throws when it does
+// not within 20 seconds.
+KillableChild startProgramCopy(const std::string& program, const std::string& path,
+                               const std::vector<std::string>& arguments, const std::string& ready);
 
 // For the lifetime of the object: the fake tool in place of the tools installed, and a fixture
 // directory of its own. Afterwards the original tools are back.

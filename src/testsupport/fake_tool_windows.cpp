@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "platform/files/open_file.h"
 #include "platform/processes/env.h"
@@ -63,6 +64,19 @@ std::string testProgramPath(const std::string& fileName) {
   const fs::path path =
       fs::path(platform::toUtf16(*self)).parent_path() / platform::toUtf16(fileName);
   return platform::toUtf8(path.wstring());
+}
+
+KillableChild startProgramCopy(const std::string& program, const std::string& path,
+                               const std::vector<std::string>& arguments,
+                               const std::string& ready) {
+  fs::copy_file(platform::toUtf16(testProgramPath(program)), platform::toUtf16(path));
+  auto child = KillableChild::start(path, arguments);
+  if (!child) throw std::runtime_error(child.error().text());
+  const bool started = child->readUntil(
+      [&ready](const std::string& output) { return output.find(ready) != std::string::npos; },
+      std::chrono::steady_clock::now() + std::chrono::seconds(20));
+  if (!started) throw std::runtime_error(path + " did not start: " + child->output());
+  return std::move(*child);
 }
 
 FakeTools::FakeTools() {

@@ -43,8 +43,8 @@ void logCut(const std::vector<int64_t>& cut) {
   platform::processLogger().log(
       "loaded libraries: the modules of " + std::to_string(cut.size()) +
       " processes were cut at " + std::to_string(kModulesPerProcess) +
-      " modules, the size of their memory map or their share of the time; the rest of their "
-      "modules were left out (process " + pids + ")");
+      " modules, the size of their memory map, their share of the time or a module list that "
+      "leads back into itself; the rest of their modules were left out (process " + pids + ")");
 }
 
 }  // namespace

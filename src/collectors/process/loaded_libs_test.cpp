@@ -106,9 +106,9 @@ TEST(LoadedLibs, SlowProcessesCostTheirShareAndALaterHolderIsStillListed) {
                        modules.clock()),
             (std::vector<LoadedLib>{{200, "chat-ui", "/opt/chat-ui/libllama.so"}}));
   EXPECT_THAT(log.text(), HasSubstr("loaded libraries: the modules of 46 processes were cut at "
-                                    "4096 modules, the size of their memory map or their share "
-                                    "of the time; the rest of their modules were left out "
-                                    "(process 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, "
+                                    "4096 modules, the size of their memory map, their share "
+                                    "of the time or a module list that leads back into itself; "
+                                    "the rest of their modules were left out (process 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, "
                                     "...)"));
   EXPECT_THAT(log.text(), Not(HasSubstr("looked into")));
 }

@@ -28,7 +28,8 @@ struct ModuleListing {
   // schedule's time ran out or kModulePathBytes were kept.
   std::size_t lookedInto = 0;
   // The processes whose listing stopped at a bound (kModulesPerProcess,
-  // kModulePathBytesPerProcess, the bytes of its map, or its share of the time) before its end:
+  // kModulePathBytesPerProcess, the bytes of its map, or its share of the time) before its end,
+  // or, on Windows, at a module list leading back into itself or into memory that cannot be read:
   // their first modules are kept.
   std::vector<int64_t> cut;
 

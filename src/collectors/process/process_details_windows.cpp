@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/windows/ntdll_windows.h"
+#include "collectors/process/memory_read_guard_windows.h"
 #include "platform/windows/unique_handle_windows.h"
 #include "platform/windows/utf16_windows.h"
 
@@ -20,22 +20,13 @@ constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 // Long paths reach 32,767 characters.
 constexpr DWORD kLongestPath = 32768;
 
-using NtQueryInformationProcessFunction = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG,
-                                                           PULONG);
-
-NtQueryInformationProcessFunction queryInformation() {
-  static const auto query =
-      platform::ntdllFunction<NtQueryInformationProcessFunction>("NtQueryInformationProcess");
-  return query;
-}
-
 platform::UniqueHandle openProcess(DWORD access, std::int64_t pid) {
   return platform::UniqueHandle(OpenProcess(access, FALSE, static_cast<DWORD>(pid)));
 }
 
 std::optional<std::wstring> fromCommandLineClass(std::int64_t pid) {
   const platform::UniqueHandle process = openProcess(PROCESS_QUERY_LIMITED_INFORMATION, pid);
-  const auto query = queryInformation();
+  const auto query = processInformationQuery();
   if (!process.valid() || query == nullptr) return std::nullopt;
   ULONG size = 0;
   if (query(process.get(), kProcessCommandLineInformation, nullptr, 0, &size) !=
@@ -60,23 +51,22 @@ bool readRemote(HANDLE process, const void* address, T& value) {
 }
 
 // PEB -> ProcessParameters -> CommandLine. A 32-bit process on 64-bit Windows has this 64-bit
-// block too, holding the same command line.
+// block too, holding the same command line. Never for the processes whose memory is not read.
 std::optional<std::wstring> fromParametersBlock(std::int64_t pid) {
-  const platform::UniqueHandle process =
-      openProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, pid);
-  const auto query = queryInformation();
-  if (!process.valid() || query == nullptr) return std::nullopt;
+  const base::Result<platform::UniqueHandle> process = openForMemoryReading(pid);
+  if (!process) return std::nullopt;
+  const auto query = processInformationQuery();
   PROCESS_BASIC_INFORMATION basic{};
-  if (!NT_SUCCESS(query(process.get(), ProcessBasicInformation, &basic, sizeof(basic), nullptr)) ||
+  if (!NT_SUCCESS(query(process->get(), ProcessBasicInformation, &basic, sizeof(basic), nullptr)) ||
       basic.PebBaseAddress == nullptr) {
     return std::nullopt;
   }
   const auto* peb = reinterpret_cast<const std::byte*>(basic.PebBaseAddress);
   PRTL_USER_PROCESS_PARAMETERS parameters = nullptr;
   UNICODE_STRING commandLine{};
-  if (!readRemote(process.get(), peb + offsetof(PEB, ProcessParameters), parameters) ||
+  if (!readRemote(process->get(), peb + offsetof(PEB, ProcessParameters), parameters) ||
       parameters == nullptr ||
-      !readRemote(process.get(),
+      !readRemote(process->get(),
                   reinterpret_cast<const std::byte*>(parameters) +
                       offsetof(RTL_USER_PROCESS_PARAMETERS, CommandLine),
                   commandLine)) {
@@ -84,7 +74,7 @@ std::optional<std::wstring> fromParametersBlock(std::int64_t pid) {
   }
   std::wstring text(commandLine.Length / sizeof(wchar_t), L'\0');
   SIZE_T read = 0;
-  if (!text.empty() && (!ReadProcessMemory(process.get(), commandLine.Buffer, text.data(),
+  if (!text.empty() && (!ReadProcessMemory(process->get(), commandLine.Buffer, text.data(),
                                            commandLine.Length, &read) ||
                         read != commandLine.Length)) {
     return std::nullopt;
