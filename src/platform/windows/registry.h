@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ enum class RegistryAccess {
   QueryValuesAndListSubkeys,
 };
 
+// The payload of the error of a read refused for its size: the value's size in bytes as stored.
+struct RegistryValueTooLarge {
+  std::size_t bytes = 0;
+};
+
 // An open registry key of the 64-bit view, closed when the object goes away.
 class RegistryKey {
  public:
@@ -33,15 +39,21 @@ class RegistryKey {
   ~RegistryKey();
 
   // A REG_SZ or REG_EXPAND_SZ value as stored, environment references left unexpanded; the
-  // text ends at the first NUL.
-  base::Result<std::string> readString(const std::string& name) const;
+  // text ends at the first NUL. A value of more than maxBytes as stored is refused without any
+  // of it being read, with an error that carries a RegistryValueTooLarge.
+  base::Result<std::string> readString(const std::string& name,
+                                       std::size_t maxBytes = SIZE_MAX) const;
   // A REG_DWORD (exactly 4 bytes) or REG_QWORD (exactly 8 bytes) value.
   base::Result<std::uint64_t> readInteger(const std::string& name) const;
   // A REG_MULTI_SZ value: its strings in order; an empty value gives none.
   base::Result<std::vector<std::string>> readStrings(const std::string& name) const;
-  // The names of the direct subkeys in the registry's order; when listing fails part-way, the
-  // names read until then.
-  std::vector<std::string> subkeyNames() const;
+  // The names of the direct subkeys in the registry's order, the listing stopping after the
+  // first `limit`; when listing fails part-way, the names read until then.
+  std::vector<std::string> subkeyNames(std::size_t limit = SIZE_MAX) const;
+  // How many direct subkeys the key has, without listing them.
+  base::Result<std::size_t> subkeyCount() const;
+  // The key as error texts name it: "HKLM\SOFTWARE\..." or "HKU\..." and the rest.
+  const std::string& path() const;
 
   base::Status setString(const std::string& name, const std::string& value);
   base::Status setExpandString(const std::string& name, const std::string& value);

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -51,13 +52,24 @@ struct RawValue {
   std::string bytes;
 };
 
-base::Result<RawValue> queryValue(HKEY key, const std::string& keyName, const std::string& name) {
+base::Error tooLarge(const std::string& keyName, const std::string& name, DWORD size,
+                     std::size_t maxBytes) {
+  return base::Error("read registry value " + keyName + "\\" + name + ": " + std::to_string(size) +
+                     " bytes, more than " + std::to_string(maxBytes))
+      .withPayload(RegistryValueTooLarge{size});
+}
+
+// The system says a value's size before handing over its data, so a value over maxBytes is
+// refused without any of it being read.
+base::Result<RawValue> queryValue(HKEY key, const std::string& keyName, const std::string& name,
+                                  std::size_t maxBytes = SIZE_MAX) {
   const std::wstring wideName = toUtf16(name);
   RawValue value;
   DWORD size = 0;
   LSTATUS status = RegQueryValueExW(key, wideName.c_str(), nullptr, &value.type, nullptr, &size);
   // The value may grow between the calls; ask again until the buffer is large enough.
   while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
+    if (size > maxBytes) return base::fail(tooLarge(keyName, name, size, maxBytes));
     value.bytes.resize(size);
     status = RegQueryValueExW(key, wideName.c_str(), nullptr, &value.type,
                               reinterpret_cast<BYTE*>(value.bytes.data()), &size);
@@ -151,8 +163,9 @@ RegistryKey::~RegistryKey() {
   if (handle_ != nullptr) RegCloseKey(nativeKey(handle_));
 }
 
-base::Result<std::string> RegistryKey::readString(const std::string& name) const {
-  auto value = queryValue(nativeKey(handle_), path_, name);
+base::Result<std::string> RegistryKey::readString(const std::string& name,
+                                                  std::size_t maxBytes) const {
+  auto value = queryValue(nativeKey(handle_), path_, name, maxBytes);
   if (!value) return base::fail(value.error());
   if (value->type != REG_SZ && value->type != REG_EXPAND_SZ) {
     return base::fail(unexpectedType(path_, name, value->type));
@@ -184,11 +197,11 @@ base::Result<std::vector<std::string>> RegistryKey::readStrings(const std::strin
   return splitMultiString(unitsOf(value->bytes));
 }
 
-std::vector<std::string> RegistryKey::subkeyNames() const {
+std::vector<std::string> RegistryKey::subkeyNames(std::size_t limit) const {
   std::vector<std::string> names;
   // Key names are at most 255 characters.
   wchar_t name[256];
-  for (DWORD index = 0;; ++index) {
+  for (DWORD index = 0; names.size() < limit; ++index) {
     DWORD length = 256;
     const LSTATUS status =
         RegEnumKeyExW(nativeKey(handle_), index, name, &length, nullptr, nullptr, nullptr, nullptr);
@@ -197,6 +210,17 @@ std::vector<std::string> RegistryKey::subkeyNames() const {
   }
   return names;
 }
+
+base::Result<std::size_t> RegistryKey::subkeyCount() const {
+  DWORD count = 0;
+  const LSTATUS status =
+      RegQueryInfoKeyW(nativeKey(handle_), nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (status != ERROR_SUCCESS) return base::fail(win32Error("query registry key " + path_, status));
+  return count;
+}
+
+const std::string& RegistryKey::path() const { return path_; }
 
 base::Status RegistryKey::setString(const std::string& name, const std::string& value) {
   return setText(nativeKey(handle_), path_, name, REG_SZ, toUtf16(value));

@@ -91,6 +91,26 @@ TEST_F(RegistryTest, WrongTypesAndMissingValuesAreErrors) {
   EXPECT_THAT(key.readString("Missing").error().text(), StartsWith(where + "Missing: "));
 }
 
+TEST_F(RegistryTest, ReadsWithinAByteLimitAndListsWithinACount) {
+  RegistryKey key = created();
+  ASSERT_TRUE(key.setString("Text", "abc"));  // 8 bytes stored, the terminator with them
+  for (const char* name : {"b", "a", "c"})
+    ASSERT_TRUE(RegistryKey::create(RegistryRoot::LocalMachine, subkey_ + "\\" + name));
+
+  EXPECT_EQ(key.readString("Text", 8), "abc");
+  const auto refused = key.readString("Text", 7);
+  ASSERT_FALSE(refused);
+  ASSERT_NE(refused.error().find<RegistryValueTooLarge>(), nullptr);
+  EXPECT_EQ(refused.error().find<RegistryValueTooLarge>()->bytes, 8u);
+  EXPECT_EQ(refused.error().text(),
+            "read registry value HKLM\\" + subkey_ + "\\Text: 8 bytes, more than 7");
+  EXPECT_EQ(key.readString("Missing", 7).error().find<RegistryValueTooLarge>(), nullptr);
+
+  EXPECT_THAT(key.subkeyNames(2), ElementsAre("a", "b"));
+  EXPECT_THAT(key.subkeyNames(), ElementsAre("a", "b", "c"));
+  EXPECT_EQ(key.subkeyCount(), 3u);
+}
+
 TEST_F(RegistryTest, DeletingAValueKeepsTheOthers) {
   {
     RegistryKey key = created();
