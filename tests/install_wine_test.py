@@ -91,6 +91,10 @@ class InstallUnderWine(unittest.TestCase):
 
         self.wait_for_reports(1)
         self.assertEqual(len(self.console.requests("/v1/enroll")), 1)
+        # The service put itself in its memory-limit job; Wine takes the limit but keeps none
+        # and says so when asked, where Windows reports the limit set.
+        self.assertIn("memory limit of 512.0 MB set, but the system reports none for the job",
+                      self.state("logs/agent.log"))
         config = json.loads(self.state("config.json"))
         self.assertEqual(config["server_url"], self.console.url)
         self.assertNotIn(TOKEN, self.state("config.json"), "the token stays after enrolment")

@@ -196,6 +196,7 @@ class DaemonHarness {
             [this](std::string_view message, bool logFile) {
               startFailures.push_back(std::string(message) + (logFile ? " (log file)" : ""));
             },
+        .startNotes = startNotes,
     };
     return agent::runDaemon(env, stop);
   }
@@ -220,6 +221,7 @@ class DaemonHarness {
   std::optional<base::Error> saveError;
   std::string storedVersion = "pack-1";
   std::size_t stopAtWait = 1;
+  std::vector<std::string> startNotes;
 
   FakeDaemonClock clock;
   ConsoleScript console;

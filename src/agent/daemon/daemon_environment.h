@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "agent/daemon/console_link.h"
 #include "agent/daemon/daemon_clock.h"
@@ -37,6 +38,9 @@ struct DaemonEnvironment {
   // Tells a failed start where an administrator looks when the log file is what failed or is
   // not at hand; `logFile` says whether the log already went to its file.
   std::function<void(std::string_view message, bool logFile)> reportStartFailure;
+  // What the program that runs the daemon has to say about how it runs it (the Windows
+  // service's memory limit), logged after the start line.
+  std::vector<std::string> startNotes;
 };
 
 // The machine's own environment, logging through the process logger.

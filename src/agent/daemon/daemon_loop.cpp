@@ -79,6 +79,7 @@ base::Status DaemonLoop::start() {
       ", server " + redactURL(config_.ServerURL) + ", heartbeat " +
       std::to_string(config_.HeartbeatMinutes) + "m, full scan " +
       std::to_string(config_.FullScanMinutes) + "m)");
+  for (const std::string& note : env_.startNotes) log(note);
   if (!stateDirUsable) {
     return base::fail("refusing to run: state directory could not be secured (" +
                       stateDirUsable.error().text() + ")");
@@ -216,8 +217,9 @@ base::Status runDaemon(DaemonEnvironment& env, const base::OneShotEvent& stop) {
   return DaemonLoop(env, stop).run();
 }
 
-void runDaemonLoop(const base::OneShotEvent& stop) {
+void runDaemonLoop(const base::OneShotEvent& stop, std::vector<std::string> startNotes) {
   DaemonEnvironment env = machineDaemonEnvironment();
+  env.startNotes = std::move(startNotes);
   if (base::Status ran = runDaemon(env, stop); !ran) env.log.fatal(ran.error().text());
 }
 

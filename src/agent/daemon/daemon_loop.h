@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "agent/daemon/daemon_environment.h"
 #include "base/error.h"
 #include "base/one_shot_event.h"
@@ -12,7 +15,8 @@ namespace tarnview::agent {
 // (already ready to log, nothing logged yet).
 base::Status runDaemon(DaemonEnvironment& env, const base::OneShotEvent& stop);
 
-// runDaemon on this machine; a start-up failure ends the process with its fatal line.
-void runDaemonLoop(const base::OneShotEvent& stop);
+// runDaemon on this machine, logging startNotes after its start line; a start-up failure ends
+// the process with its fatal line.
+void runDaemonLoop(const base::OneShotEvent& stop, std::vector<std::string> startNotes = {});
 
 }  // namespace tarnview::agent

@@ -29,12 +29,14 @@ TEST(DaemonLoop, StartsInOrderAndStopsAtTheCadenceWait) {
   h.console.deviceID = "dev_0";
   h.scanner.detections = {
       {.RuleID = "ollama-proc", .Confidence = "confirmed", .Evidence = {"a", "b"}}};
+  h.startNotes = {"memory limit of 512.0 MB a process (job object)"};
 
   ASSERT_TRUE(h.run());
 
   EXPECT_THAT(h.events, ElementsAre("state dir check /default-state", "load config",
                                     "setup logging", "connect https://console.example.com"));
-  EXPECT_THAT(h.lines, ElementsAre(kStartLine, "rule pack pack-1 loaded from embedded (3 rules)",
+  EXPECT_THAT(h.lines, ElementsAre(kStartLine, "memory limit of 512.0 MB a process (job object)",
+                                   "rule pack pack-1 loaded from embedded (3 rules)",
                                    "fast scan: 1 detections in 1s (42 processes, 0 listeners)",
                                    "  [confirmed] ollama-proc (2 evidence)", "stopping"));
   EXPECT_EQ(h.console.fetches, 1);

@@ -17,6 +17,9 @@
 #include "agent/daemon/daemon_loop.h"
 #include "agent/install/service_control_handler.h"
 #include "agent/install/service_name.h"
+#include "base/text/human_size.h"
+#include "platform/output/process_logger.h"
+#include "platform/processes/memory_limit_job_windows.h"
 #include "platform/windows/wine_windows.h"
 
 namespace tarnview::agent {
@@ -74,6 +77,17 @@ bool startedByServiceManager() {
   const std::optional<ProcessSummary> process = findProcess(*parent);
   return process && _wcsicmp(process->imageName.c_str(), L"services.exe") == 0 &&
          (process->sessionId == 0 || platform::runningUnderWine());
+}
+
+// The most memory the service's process may commit. A scan, fast or full, peaks at about 25 MiB
+// (measured under Wine, with 500 processes as with none): its readers keep to limits of their
+// own, so the figure hardly grows with the machine. Twenty times that is reached only by a
+// runaway, which it ends long before the machine runs short. The tools the agent starts are
+// outside this limit (see MemoryLimitJob).
+constexpr std::size_t kServiceMemoryLimit = std::size_t{512} << 20;
+
+std::string sizeText(std::size_t bytes) {
+  return base::HumanSize(static_cast<std::int64_t>(bytes));
 }
 
 // Control requests arrive on the dispatcher's thread and wait here for the handler, which runs
@@ -134,13 +148,40 @@ DWORD WINAPI controlHandler(DWORD control, DWORD, LPVOID, LPVOID context) {
   return NO_ERROR;
 }
 
+// Ends the process at once. The service manager, which sees the service end without having
+// stopped, writes that to the System event log and restarts it after its failure actions' delay.
+void endAtMemoryLimit() {
+  platform::processLogger().log("memory limit of " + sizeText(kServiceMemoryLimit) +
+                                " reached: ending the process, for the service manager to restart");
+  TerminateProcess(GetCurrentProcess(), ERROR_NOT_ENOUGH_MEMORY);
+}
+
+// The service's process in a job that holds it to kServiceMemoryLimit, and the line the daemon
+// logs about it. A service that cannot have the job runs without it.
+std::string enterMemoryLimitJob(std::optional<platform::MemoryLimitJob>& job) {
+  const std::string limit = "memory limit of " + sizeText(kServiceMemoryLimit);
+  base::Result<platform::MemoryLimitJob> entered =
+      platform::MemoryLimitJob::enter(kServiceMemoryLimit, endAtMemoryLimit);
+  if (!entered) return limit + " not set: " + entered.error().text();
+  job = std::move(*entered);
+  const base::Result<std::size_t> inForce = job->limitInForce();
+  if (!inForce) return limit + " set, not confirmed: " + inForce.error().text();
+  if (*inForce == 0) return limit + " set, but the system reports none for the job";
+  if (*inForce != kServiceMemoryLimit) {
+    return limit + " set, but the system reports " + sizeText(*inForce) + " for the job";
+  }
+  return limit + " a process (job object)";
+}
+
 void WINAPI serviceMain(DWORD, LPWSTR*) {
   ManagerChannel channel;
   const SERVICE_STATUS_HANDLE status =
       RegisterServiceCtrlHandlerExW(kServiceName, controlHandler, &channel);
   if (status == nullptr) return;
   channel.attach(status);
-  handler service(runDaemonLoop);
+  std::optional<platform::MemoryLimitJob> job;
+  std::vector<std::string> notes{enterMemoryLimitJob(job)};
+  handler service([notes](const base::OneShotEvent& stop) { runDaemonLoop(stop, notes); });
   channel.reportStopped(service.Execute(channel));
 }
 
