@@ -1,6 +1,7 @@
 // The real executable under the confinement of the systemd unit it ships, applied as far as a
 // test can without systemd: a file system read-only but for the unit's writable paths, private
-// /tmp, no new privileges, the unit's capability bounding set and umask. The agent must still
+// /tmp, no new privileges, the unit's capability bounding set and umask, and its limits on
+// memory, tasks and CPU where a control group can be made for them. The agent must still
 // see another user's home, the executable of a process with more rights than its own, and a
 // local API on a loopback port.
 #include <gmock/gmock.h>
@@ -48,7 +49,35 @@ for mounted in $(awk '{ print $2 }' /proc/self/mounts | sort -u); do
 done
 if [ "$privateTmp" = yes ]; then mount -t tmpfs private-tmp /tmp; fi
 umask "$mask"
-exec setpriv --no-new-privs --inh-caps=-all --bounding-set=-all,"$caps" -- "$exe" "$@"
+set -- setpriv --no-new-privs --inh-caps=-all --bounding-set=-all,"$caps" -- "$exe" "$@"
+memoryMax=$(value MemoryMax); tasksMax=$(value TasksMax); cpuQuota=$(value CPUQuota)
+[ -n "$memoryMax" ] && [ -n "$tasksMax" ] && [ -n "$cpuQuota" ] ||
+  { echo "the unit sets no MemoryMax, TasksMax or CPUQuota" >&2; exit 90; }
+# The unit's resource limits: through systemd where it runs the machine, else in cgroup v1
+# groups made below this process's own, where the hierarchy lets a test make them.
+if [ -d /run/systemd/system ] && systemd-run --scope --quiet true 2>/dev/null; then
+  exec systemd-run --scope --quiet -p MemoryMax="$memoryMax" -p TasksMax="$tasksMax" \
+    -p CPUQuota="$cpuQuota" -- "$@"
+fi
+groups=""
+for controller in memory pids cpu; do
+  own=$(awk -F: -v c="$controller" \
+    '{ n = split($2, names, ","); for (i = 1; i <= n; i++) if (names[i] == c) print $3 }' /proc/self/cgroup)
+  dir=/sys/fs/cgroup/$controller$own/tarnview-confined-$$
+  [ -n "$own" ] && mkdir "$dir" 2>/dev/null || continue
+  case $controller in
+    memory) numfmt --from=iec "$memoryMax" > "$dir/memory.limit_in_bytes" ;;
+    pids) echo "$tasksMax" > "$dir/pids.max" ;;
+    cpu) echo 100000 > "$dir/cpu.cfs_period_us"; echo $(( ${cpuQuota%\%} * 1000 )) > "$dir/cpu.cfs_quota_us" ;;
+  esac
+  echo $$ > "$dir/cgroup.procs"
+  groups="$groups $dir"
+done
+status=0
+"$@" || status=$?
+for dir in $groups; do echo $$ > "${dir%/*}/cgroup.procs"; done
+for dir in $groups; do rmdir "$dir"; done
+exit $status
 )sh";
 
 std::string unitFile() { return testsupport::sourcePath("packaging/linux/tarnview.service"); }
