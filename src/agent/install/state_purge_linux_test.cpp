@@ -1,5 +1,3 @@
-#include "agent/install/state_purge.h"
-
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -9,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "agent/install/state_purge.h"
 #include "platform/files/whole_file.h"
 #include "testsupport/temp_dir.h"
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "collectors/process/process_ids_text.h"
 #include "platform/output/process_logger.h"
 
 namespace tarnview::collectors {
@@ -10,16 +11,10 @@ namespace {
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 void logCut(const std::vector<int64_t>& pids) {
-  constexpr std::size_t kNamed = 10;
-  std::string named;
-  for (std::size_t i = 0; i < pids.size() && i < kNamed; ++i) {
-    named += (i == 0 ? "" : ", ") + std::to_string(pids[i]);
-  }
-  if (pids.size() > kNamed) named += ", ...";
-  platform::processLogger().log("processes: the command lines of " + std::to_string(pids.size()) +
-                                " processes were cut to their first " +
-                                std::to_string(kCommandLineBytes >> 10) +
-                                " KiB; the rest was left out (process " + named + ")");
+  platform::processLogger().log(
+      "processes: the command lines of " + std::to_string(pids.size()) +
+      " processes were cut to their first " + std::to_string(kCommandLineBytes >> 10) +
+      " KiB; the rest was left out (process " + processIdsText(pids) + ")");
 }
 
 }  // namespace

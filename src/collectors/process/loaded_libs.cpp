@@ -5,6 +5,7 @@
 
 #include "base/unicode/unicode.h"
 #include "base/unicode/utf8.h"
+#include "collectors/process/process_ids_text.h"
 #include "platform/output/process_logger.h"
 
 namespace tarnview::collectors {
@@ -34,17 +35,12 @@ void logLeftOut(std::size_t lookedInto, std::size_t total, std::chrono::nanoseco
 }
 
 void logCut(const std::vector<int64_t>& cut) {
-  constexpr std::size_t kNamed = 10;
-  std::string pids;
-  for (std::size_t i = 0; i < cut.size() && i < kNamed; ++i) {
-    pids += (i == 0 ? "" : ", ") + std::to_string(cut[i]);
-  }
-  if (cut.size() > kNamed) pids += ", ...";
   platform::processLogger().log(
       "loaded libraries: the modules of " + std::to_string(cut.size()) +
       " processes were cut at " + std::to_string(kModulesPerProcess) +
       " modules, the size of their memory map, their share of the time or a module list that "
-      "leads back into itself; the rest of their modules were left out (process " + pids + ")");
+      "leads back into itself; the rest of their modules were left out (process " +
+      processIdsText(cut) + ")");
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <string_view>
 #include <functional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnview::collectors {
