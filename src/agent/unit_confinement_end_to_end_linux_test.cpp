@@ -35,6 +35,9 @@ value() { sed -n "s/^$1=//p" "$unit" | tail -n 1; }
 privateTmp=$(value PrivateTmp)
 mask=$(value UMask)
 caps=$(value CapabilityBoundingSet | tr 'A-Z ' 'a-z\n' | sed -n 's/^cap_/+/p' | paste -sd, -)
+memoryMax=$(value MemoryMax); tasksMax=$(value TasksMax); cpuQuota=$(value CPUQuota)
+[ -n "$memoryMax" ] && [ -n "$tasksMax" ] && [ -n "$cpuQuota" ] ||
+  { echo "the unit sets no MemoryMax, TasksMax or CPUQuota" >&2; exit 90; }
 writable=""
 for path in $(value ReadWritePaths); do
   path=${path#-}
@@ -50,9 +53,6 @@ done
 if [ "$privateTmp" = yes ]; then mount -t tmpfs private-tmp /tmp; fi
 umask "$mask"
 set -- setpriv --no-new-privs --inh-caps=-all --bounding-set=-all,"$caps" -- "$exe" "$@"
-memoryMax=$(value MemoryMax); tasksMax=$(value TasksMax); cpuQuota=$(value CPUQuota)
-[ -n "$memoryMax" ] && [ -n "$tasksMax" ] && [ -n "$cpuQuota" ] ||
-  { echo "the unit sets no MemoryMax, TasksMax or CPUQuota" >&2; exit 90; }
 # The unit's resource limits: through systemd where it runs the machine, else in cgroup v1
 # groups made below this process's own, where the hierarchy lets a test make them.
 if [ -d /run/systemd/system ] && systemd-run --scope --quiet true 2>/dev/null; then

@@ -229,7 +229,7 @@ TEST_F(LoadedLibEndToEndLinux, ProcessesWithHugeMapsDoNotHideALaterHolder) {
             33);
   EXPECT_THAT(log.text(), ::testing::HasSubstr("loaded libraries: the modules of 33 processes "
                                                "were cut at 4096 modules, the size of their "
-                                               "memory map or their share of the time"));
+                                               "memory map, their share of the time"));
 }
 
 }  // namespace
