@@ -5,11 +5,14 @@
 //   2. 8 processes, each mapping one file 20,000 times under a path of about 3.8 KB;
 //   3. (full scan) a home holding 2,000 symbolic links to one directory of 2,000 directories;
 //   4. 40 processes named python3 with 60,000 mappings each, then one process named python
-//      that loads a libllama.so: whether the scan still names it, beside the same holder alone.
+//      that loads a libllama.so: whether the scan still names it, beside the same holder alone;
+//   5. a container client at /usr/bin/docker that prints 80,000 distinct images, then an LLM one:
+//      whether the scan still names that one.
 // It prints the median time and the largest peak memory (ru_maxrss of the reaped scan) of each.
 //   hostile_bench [path/to/tarnview]
-// Run as root: the home of row 3 is seen by the scan alone, in a mount namespace of its own where
-// a directory of the bench's lies over /home, so the machine's /home is never written.
+// Run as root: the home of row 3 and the client of row 5 are seen by the scan alone, in a mount
+// namespace of its own where a directory of the bench's lies over /home, or a read-only overlay
+// of a directory of the bench's on /usr/bin over /usr/bin, so the machine's own are never written.
 // Everything it starts dies with it: children are killed on exit, on SIGINT/SIGTERM/SIGHUP, and
 // by the kernel (PR_SET_PDEATHSIG) if the bench itself is killed; its files go with it.
 #include <fcntl.h>
@@ -160,9 +163,16 @@ std::string readWhole(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// One scan, its output in files of the work directory. With `home` set, the scan runs in a mount
-// namespace of its own in which that directory lies over /home.
-Sample runScan(const std::string& exe, bool full, const std::string& home, bool keepOutput) {
+// Where the scan runs: with a directory set, in a mount namespace of its own in which `home` lies
+// over /home, or `usrBin` is laid on /usr/bin (a read-only overlay: the files of both show, those
+// of `usrBin` first).
+struct Mounts {
+  std::string home;
+  std::string usrBin;
+};
+
+// One scan, its output in files of the work directory.
+Sample runScan(const std::string& exe, bool full, const Mounts& mounts, bool keepOutput) {
   const std::string outPath = std::string(gWorkDir) + "/scan.out";
   const std::string errPath = std::string(gWorkDir) + "/scan.err";
   std::vector<std::string> args = {exe, "scan"};
@@ -170,13 +180,24 @@ Sample runScan(const std::string& exe, bool full, const std::string& home, bool 
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  const std::string layers = "lowerdir=" + mounts.usrBin + ":/usr/bin";
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = forkChild([&] {
-    if (!home.empty()) {
+    if (!mounts.home.empty() || !mounts.usrBin.empty()) {
+      // Private first, so that nothing mounted below reaches the machine's own namespace.
       if (::unshare(CLONE_NEWNS) != 0 ||
-          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-          ::mount(home.c_str(), "/home", nullptr, MS_BIND, nullptr) != 0) {
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        std::perror("hostile_bench: a mount namespace for the scan");
+        ::_exit(126);
+      }
+      if (!mounts.home.empty() &&
+          ::mount(mounts.home.c_str(), "/home", nullptr, MS_BIND, nullptr) != 0) {
         std::perror("hostile_bench: /home for the scan");
+        ::_exit(126);
+      }
+      if (!mounts.usrBin.empty() &&
+          ::mount("overlay", "/usr/bin", "overlay", MS_RDONLY, layers.c_str()) != 0) {
+        std::perror("hostile_bench: /usr/bin for the scan");
         ::_exit(126);
       }
     }
@@ -228,13 +249,15 @@ struct Fixture {
   bool full = false;
   // Starts what one run needs, with or without the fixture; false when it could not.
   std::function<bool(bool with)> start;
-  // Row 3: the directories laid over /home for the scan without and with the fixture.
-  std::string homeWithout;
-  std::string homeWith;
+  // Rows 3 and 5: what the scan sees without and with the fixture.
+  Mounts without;
+  Mounts with;
   // Row 4: what the scan's output says about the holder.
   bool lookForHolder = false;
   // The scan's lines on standard error that hold this text are printed below the table.
   std::string logLine;
+  // Row 5: how many times the scan's output holds this text is printed below the table.
+  std::string countInOutput;
 };
 
 std::string gWork;                // the work directory, as a string
@@ -348,8 +371,8 @@ Fixture linkFarmHome() {
   fixture.name = "home: 2,000 links to a dir of 2,000 dirs";
   fixture.full = true;
   fixture.start = [](bool) { return true; };
-  fixture.homeWithout = without;
-  fixture.homeWith = with;
+  fixture.without.home = without;
+  fixture.with.home = with;
   fixture.logLine = "file scan:";
   return fixture;
 }
@@ -384,6 +407,46 @@ Fixture heavyPythonsThenHolder(long mapsPerProcess) {
   return fixture;
 }
 
+// The client runs only from fixed system paths, so it lies on /usr/bin for the scan alone; without
+// it, the scan sees the same overlay with nothing of the bench's in it. After the 80,000 lines
+// comes one image that the built-in pack reports: whether the scan names it shows whether it
+// read the client's output to the end.
+Fixture containerClientImages() {
+  const std::string without = gWork + "/row5/usr-bin-without";
+  const std::string with = gWork + "/row5/usr-bin-with";
+  std::error_code error;
+  fs::create_directories(without, error);
+  fs::create_directories(with, error);
+  for (const char* client : {"/usr/bin/docker", "/usr/bin/podman"}) {
+    if (fs::exists(client)) {
+      // The machine's own client would answer in the scan without; the row would compare two
+      // clients, not one against none.
+      std::fprintf(stderr, "hostile_bench: %s exists on this machine\n", client);
+      return {};
+    }
+  }
+  const std::string client = with + "/docker";
+  std::ofstream script(client);
+  script
+      << "#!/bin/sh\n"
+         "case \"$1\" in\n"
+         "  images) /usr/bin/seq -f 'user/image-%.0f:latest' 1 80000; echo ollama/ollama:0.5.7 ;;\n"
+         "  ps) printf 'user/image-1:latest\\nuser/image-2:latest\\nuser/image-3:latest\\n' ;;\n"
+         "esac\n";
+  script.close();
+  if (error || !script || ::chmod(client.c_str(), 0755) != 0) {
+    std::fprintf(stderr, "hostile_bench: the container client: %s\n", error.message().c_str());
+    return {};
+  }
+  Fixture fixture;
+  fixture.name = "docker: 80,000 distinct images, then ollama";
+  fixture.start = [](bool) { return true; };
+  fixture.without.usrBin = without;
+  fixture.with.usrBin = with;
+  fixture.countInOutput = "ollama/ollama:0.5.7";
+  return fixture;
+}
+
 // --- the table -------------------------------------------------------------------------------
 
 std::string loadAverage() {
@@ -407,6 +470,7 @@ struct Side {
   int failed = 0;
   int holderNamed = 0;
   std::vector<std::string> logLines;
+  long counted = 0;  // in the last run
 
   void add(const Sample& sample, const Fixture& fixture) {
     if (sample.seconds < 0) {
@@ -419,6 +483,13 @@ struct Side {
     if (fixture.lookForHolder) {
       const std::string evidence = "pid " + std::to_string(gHolder) + " python loaded ";
       holderNamed += sample.out.find(evidence) != std::string::npos;
+    }
+    if (!fixture.countInOutput.empty()) {
+      counted = 0;
+      for (std::size_t at = sample.out.find(fixture.countInOutput); at != std::string::npos;
+           at = sample.out.find(fixture.countInOutput, at + 1)) {
+        ++counted;
+      }
     }
     if (fixture.logLine.empty()) return;
     std::istringstream err(sample.err);
@@ -455,8 +526,9 @@ bool runFixture(const std::string& exe, const Fixture& fixture) {
       killChildren();
       return false;
     }
-    const Sample sample = runScan(exe, fixture.full, with ? fixture.homeWith : fixture.homeWithout,
-                                  fixture.lookForHolder || !fixture.logLine.empty());
+    const Sample sample = runScan(
+        exe, fixture.full, with ? fixture.with : fixture.without,
+        fixture.lookForHolder || !fixture.logLine.empty() || !fixture.countInOutput.empty());
     killChildren();
     if (side) side->add(sample, fixture);
     return sample.seconds >= 0;
@@ -483,6 +555,11 @@ bool runFixture(const std::string& exe, const Fixture& fixture) {
           (side->logLines.empty() ? "no \"" + fixture.logLine + "\" line" : side->logLines.back()));
     }
   }
+  if (!fixture.countInOutput.empty()) {
+    gNotes.push_back(fixture.name + ", last run: \"" + fixture.countInOutput + "\" in the output " +
+                     std::to_string(without.counted) + " times without, " +
+                     std::to_string(with.counted) + " times with");
+  }
   std::printf("%-46s %-5s %5s %10s %10s %9s %9s %8d %s\n", fixture.name.c_str(),
               fixture.full ? "full" : "fast", load.c_str(), without.time().c_str(),
               with.time().c_str(), without.peak().c_str(), with.peak().c_str(), runs,
@@ -496,7 +573,8 @@ bool runFixture(const std::string& exe, const Fixture& fixture) {
 int main(int argc, char** argv) {
   const std::string exe = fs::absolute(argc > 1 ? argv[1] : "build/linux-release/tarnview");
   if (::geteuid() != 0) {
-    std::fprintf(stderr, "hostile_bench: run as root (row 3 lays a directory over /home)\n");
+    std::fprintf(stderr,
+                 "hostile_bench: run as root (rows 3 and 5 mount over /home and /usr/bin)\n");
     return 2;
   }
   std::strcpy(gWorkDir, "/tmp/hostile_bench.XXXXXX");
@@ -521,7 +599,7 @@ int main(int argc, char** argv) {
 
   const std::vector<std::function<Fixture()>> fixtures = {
       longCommandLines, manyMappingsLongPath, linkFarmHome,
-      [mapsPerProcess] { return heavyPythonsThenHolder(mapsPerProcess); }};
+      [mapsPerProcess] { return heavyPythonsThenHolder(mapsPerProcess); }, containerClientImages};
   int exitCode = 0;
   for (const auto& make : fixtures) {
     const Fixture fixture = make();
@@ -532,9 +610,6 @@ int main(int argc, char** argv) {
     }
     killChildren();
   }
-  std::printf(
-      "row 5 (container tool output) left out: the scan runs the container client only "
-      "from fixed system paths.\n");
   for (const std::string& note : gNotes) std::printf("%s\n", note.c_str());
   killChildren();
   removeWorkDir();
