@@ -164,7 +164,8 @@ class InstallUnderWine(unittest.TestCase):
         # A directory link in place of the state directory, and one inside the program
         # directory beside a file of its own. Wine shows a Unix link to a directory as a
         # Windows link but gives Windows programs no way to remove one, so the links stay here
-        # (Windows removes them); nothing they point to may go.
+        # (Windows removes them), and the purge says that something stayed; nothing they point
+        # to may go.
         outside = os.path.join(self.scratch, "outside")
         os.makedirs(os.path.join(outside, "inner"))
         with open(os.path.join(outside, "inner", "keep.txt"), "w") as f:
@@ -180,7 +181,9 @@ class InstallUnderWine(unittest.TestCase):
 
         answer = self.agent(TARNVIEW_EXE, "uninstall", "--purge")
 
-        self.assertEqual((answer.returncode, answer.stdout), (0, "Tarn View agent removed\n"))
+        self.assertEqual((answer.returncode, answer.stdout), (1, ""), answer.stderr)
+        # Wine reports its link as the directory it leads to, so the words name what lies there.
+        self.assertRegex(answer.stderr, r"uninstall: purge .*\\Tarnview: .* could not be removed")
         with open(os.path.join(outside, "inner", "keep.txt")) as f:
             self.assertEqual(f.read(), "keep me")
         self.assertFalse(os.path.exists(os.path.join(program_dir, "old.log")))

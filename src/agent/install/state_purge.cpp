@@ -31,6 +31,10 @@ base::Status purgeStateDirectory(const std::string& dir) {
   platform::removeTree(dir);
   const base::Result<platform::FileInfo> info = platform::statNoFollow(dir);
   if (!info) return {};
+  // A link is never listed: what it points to is not the agent's.
+  if (info->kind != platform::FileKind::Directory) {
+    return base::fail("purge " + dir + ": the link or file there could not be removed");
+  }
   base::Result<platform::DirectoryListing> listing =
       platform::listDirectory(dir, kNamedLeftovers + 1);
   if (listing && !listing->entries().empty()) {
