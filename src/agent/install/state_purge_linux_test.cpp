@@ -1,35 +1,18 @@
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "agent/install/state_purge.h"
 #include "platform/files/whole_file.h"
+#include "testsupport/mount_namespace_linux.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::agent {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs `body` in a child with a mount namespace of its own, so that its mounts go with it: its
-// exit code, or -1.
-int inMountNamespace(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (::unshare(CLONE_NEWNS) != 0) ::_exit(100);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(101);
-    ::_exit(body());
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 TEST(PurgeStateDirectory, APlainDirectoryGoesWhole) {
   testsupport::TempDir temp;
@@ -48,7 +31,7 @@ TEST(PurgeStateDirectory, AVolumeOfItsOwnIsEmptiedAndLeftoversAreNamed) {
   testsupport::TempDir temp;
   const std::string state = temp.path("tarnview");
   fs::create_directories(state);
-  const int emptied = inMountNamespace([&state] {
+  const int emptied = testsupport::inPrivateMountNamespace([&state] {
     if (::mount("scratch", state.c_str(), "tmpfs", 0, nullptr) != 0) return 10;
     fs::create_directories(state + "/logs");
     if (!platform::writeFile(state + "/device.key", "secret", 0600)) return 11;
@@ -57,7 +40,7 @@ TEST(PurgeStateDirectory, AVolumeOfItsOwnIsEmptiedAndLeftoversAreNamed) {
   });
   EXPECT_EQ(emptied, 0);
 
-  const int named = inMountNamespace([&state] {
+  const int named = testsupport::inPrivateMountNamespace([&state] {
     if (::mount("scratch", state.c_str(), "tmpfs", 0, nullptr) != 0) return 10;
     fs::create_directories(state + "/nested");
     if (::mount("scratch", (state + "/nested").c_str(), "tmpfs", 0, nullptr) != 0) return 11;

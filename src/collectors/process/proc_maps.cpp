@@ -1,7 +1,5 @@
 #include "collectors/process/proc_maps.h"
 
-#include <limits>
-
 namespace tarnview::collectors {
 namespace {
 
@@ -57,14 +55,6 @@ void MappedFiles::addLine(std::string_view line) {
   pathBytes_ += path.size();
   seen_.emplace(path);
   paths_.emplace_back(path);
-}
-
-std::vector<std::string> mappedFilePaths(std::string_view maps) {
-  constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
-  MappedFiles files(kUnbounded, kUnbounded);
-  files.add(maps);
-  files.finish();
-  return files.take();
 }
 
 }  // namespace tarnview::collectors

@@ -1,14 +1,13 @@
 #include "platform/files/tree_removal_linux.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/files/whole_file.h"
+#include "testsupport/mount_namespace_linux.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarnview::platform {
@@ -28,11 +27,9 @@ TEST(RemoveTree, RemovesALinkToAFileItself) {
   EXPECT_EQ(readFile(dir.path("kept")).value_or(""), "keep");
 }
 
-// In a child with a mount namespace of its own, so the mount is gone with it: 0 when the tree
-// went but the file system mounted inside it kept its file, else the step that failed.
+// Run in a mount namespace of its own, so the mount is gone with it: 0 when the tree went but
+// the file system mounted inside it kept its file, else the step that failed.
 int removeTreeAroundAMount(const testsupport::TempDir& dir) {
-  if (::unshare(CLONE_NEWNS) != 0) return 10;
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 11;
   const std::string mountPoint = dir.path("tree/a/mounted");
   if (::mount("scratch", mountPoint.c_str(), "tmpfs", 0, nullptr) != 0) return 12;
   if (!writeFile(mountPoint + "/file", "keep", 0600)) return 13;
@@ -44,8 +41,6 @@ int removeTreeAroundAMount(const testsupport::TempDir& dir) {
 // A state directory that is a volume of its own: its files go, a volume mounted inside it keeps
 // its own, and the mount point stays.
 int removeAMountedTree(const testsupport::TempDir& dir) {
-  if (::unshare(CLONE_NEWNS) != 0) return 10;
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 11;
   const std::string tree = dir.path("volume");
   if (::mount("scratch", tree.c_str(), "tmpfs", 0, nullptr) != 0) return 12;
   fs::create_directories(dir.dir() / "volume/logs/inner");
@@ -65,13 +60,7 @@ TEST(RemoveTree, EmptiesATreeThatIsAMountPointItself) {
   testsupport::TempDir dir;
   fs::create_directories(dir.dir() / "volume");
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(removeAMountedTree(dir));
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testsupport::inPrivateMountNamespace([&dir] { return removeAMountedTree(dir); }), 0);
 }
 
 TEST(RemoveTree, StaysOnItsFileSystem) {
@@ -80,13 +69,8 @@ TEST(RemoveTree, StaysOnItsFileSystem) {
   fs::create_directories(dir.dir() / "tree/a/mounted");
   fs::create_directories(dir.dir() / "tree/a/other");
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(removeTreeAroundAMount(dir));
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testsupport::inPrivateMountNamespace([&dir] { return removeTreeAroundAMount(dir); }),
+            0);
 }
 
 }  // namespace
