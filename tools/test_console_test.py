@@ -188,13 +188,15 @@ class SignedRequestTest(ConsoleCase):
         def headers(**changes):
             return {**self.device.signed_headers(path, body), **changes}
 
+        # Ten seconds past the 300-second window either way: the requests before one case take
+        # a moment on a busy machine, which must not bring its timestamp back inside.
         cases = [
             ("tampered body", b'{"scan_kind": "full"}', headers(), "bad signature"),
             ("path without base", body, self.device.signed_headers("/v1/report", body),
              "bad signature"),
-            ("stale timestamp", body, self.device.signed_headers(path, body, now - 301),
+            ("stale timestamp", body, self.device.signed_headers(path, body, now - 310),
              "stale timestamp"),
-            ("future timestamp", body, self.device.signed_headers(path, body, now + 301),
+            ("future timestamp", body, self.device.signed_headers(path, body, now + 310),
              "stale timestamp"),
             ("padded timestamp", body, headers(**{"X-Timestamp": "0" + str(now)}),
              "malformed timestamp"),
