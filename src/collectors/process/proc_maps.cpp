@@ -1,5 +1,7 @@
 #include "collectors/process/proc_maps.h"
 
+#include <limits>
+
 namespace tarnview::collectors {
 namespace {
 
@@ -55,6 +57,14 @@ void MappedFiles::addLine(std::string_view line) {
   pathBytes_ += path.size();
   seen_.emplace(path);
   paths_.emplace_back(path);
+}
+
+std::vector<std::string> mappedFilePaths(std::string_view maps) {
+  constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+  MappedFiles files(kUnbounded, kUnbounded);
+  files.add(maps);
+  files.finish();
+  return files.take();
 }
 
 }  // namespace tarnview::collectors

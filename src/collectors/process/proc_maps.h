@@ -39,4 +39,7 @@ class MappedFiles {
   std::set<std::string, std::less<>> seen_;
 };
 
+// MappedFiles over one whole text, without bounds.
+std::vector<std::string> mappedFilePaths(std::string_view maps);
+
 }  // namespace tarnview::collectors

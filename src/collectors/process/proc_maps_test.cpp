@@ -5,14 +5,6 @@
 namespace tarnview::collectors {
 namespace {
 
-// The paths of one whole text, without bounds that matter.
-std::vector<std::string> mappedFilePaths(std::string_view maps) {
-  MappedFiles files(1000, 1 << 20);
-  files.add(maps);
-  files.finish();
-  return files.take();
-}
-
 TEST(MappedFilePaths, KeepsFileBackedPathsOnceInOrder) {
   // Real files pad the path column further; any run of spaces separates it.
   const std::string maps =
