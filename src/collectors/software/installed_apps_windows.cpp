@@ -21,14 +21,19 @@ constexpr const char* kUninstallKey32 =
 
 // Each view of a machine lists a few hundred programs and components, one with Visual Studio
 // and several SDKs a couple of thousand; a user's hive holds only what was installed for that
-// user, far fewer. The longest value an entry needs is a path: at most 32,767 UTF-16 units with
-// the terminator, 64 KiB. Real entries hold well under 1 KiB of text, so 5000 take a few MiB;
-// 32 MiB bounds the whole inventory, however many hives are loaded.
-constexpr UninstallBudget kUninstallBudget{5000, 64 << 10, 32 << 20};
+// user, tens of programs. Each entry read costs a few registry queries (a quarter of a
+// millisecond under Wine), so a user's key gets fewer. The longest value an entry needs is a
+// path: at most 32,767 UTF-16 units with the terminator, 64 KiB. Real entries hold well under
+// 1 KiB of text, so 5000 take a few MiB; 32 MiB bounds the whole inventory, however many hives
+// are loaded.
+constexpr UninstallBudget kUninstallBudget{
+    .entriesPerMachineKey = 5000, .entriesPerUserKey = 1000, .valueBytes = 64 << 10,
+    .textBytes = 32 << 20};
 
 // What of one uninstall key was left out.
 struct KeyCut {
   std::size_t entries = 0;      // subkeys the key holds
+  std::size_t cap = 0;          // entries the budget lets be read
   std::size_t pastCap = 0;      // entries past the budget's first ones, never listed
   std::size_t largeValues = 0;  // values not read for their size
   std::size_t unread = 0;       // first entries not read once the text budget was spent
@@ -43,15 +48,17 @@ class UninstallReader {
   UninstallReader(const UninstallBudget& budget, InstalledAppList& apps)
       : budget_(budget), apps_(apps), textLeft_(budget.textBytes) {}
 
-  void collect(RegistryRoot root, const std::string& path, std::string_view scope) {
+  void collect(RegistryRoot root, const std::string& path, std::string_view scope,
+               std::size_t entriesPerKey) {
     auto uninstall = RegistryKey::open(root, path, RegistryAccess::QueryValuesAndListSubkeys);
     if (!uninstall) return;
     // Once the text budget is spent a key is only counted, for the log line.
     std::vector<std::string> names;
-    if (textLeft_ > 0) names = uninstall->subkeyNames(budget_.entriesPerKey);
+    if (textLeft_ > 0) names = uninstall->subkeyNames(entriesPerKey);
     KeyCut cut;
     cut.entries = std::max(uninstall->subkeyCount().value_or(0), names.size());
-    cut.pastCap = cut.entries - std::min(cut.entries, budget_.entriesPerKey);
+    cut.cap = entriesPerKey;
+    cut.pastCap = cut.entries - std::min(cut.entries, entriesPerKey);
     if (textLeft_ == 0) cut.unread = cut.entries - cut.pastCap;
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (textLeft_ == 0) {
@@ -86,7 +93,7 @@ class UninstallReader {
         "installed applications cut at " + path + ": " + std::to_string(cut.entries) + " entries";
     if (cut.pastCap > 0) {
       line += "; " + std::to_string(cut.pastCap) + " past the first " +
-              std::to_string(budget_.entriesPerKey) + " not read";
+              std::to_string(cut.cap) + " not read";
     }
     if (cut.unread > 0) {
       line += "; " + std::to_string(cut.unread) + " not read once " +
@@ -132,10 +139,13 @@ std::vector<std::string> userHives() {
 std::vector<InstalledApp> installedAppsWithin(const UninstallBudget& budget) {
   InstalledAppList apps;
   UninstallReader reader(budget, apps);
-  reader.collect(RegistryRoot::LocalMachine, kUninstallKey, kMachineScope);
-  reader.collect(RegistryRoot::LocalMachine, kUninstallKey32, kMachineScope);
+  reader.collect(RegistryRoot::LocalMachine, kUninstallKey, kMachineScope,
+                 budget.entriesPerMachineKey);
+  reader.collect(RegistryRoot::LocalMachine, kUninstallKey32, kMachineScope,
+                 budget.entriesPerMachineKey);
   for (const std::string& sid : userHives()) {
-    reader.collect(RegistryRoot::Users, sid + "\\" + kUninstallKey, kUserScope);
+    reader.collect(RegistryRoot::Users, sid + "\\" + kUninstallKey, kUserScope,
+                   budget.entriesPerUserKey);
   }
   return apps.take();
 }

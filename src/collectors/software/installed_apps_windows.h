@@ -11,7 +11,9 @@ namespace tarnview::collectors {
 // their own hive: one with tens of thousands of entries, or values of megabytes, must not cost
 // a scan minutes and memory.
 struct UninstallBudget {
-  std::size_t entriesPerKey = 0;  // the first entries of each uninstall key, in registry order
+  // The first entries of each uninstall key, in registry order: of the machine's, of a user's.
+  std::size_t entriesPerMachineKey = 0;
+  std::size_t entriesPerUserKey = 0;
   std::size_t valueBytes = 0;     // a larger value, as stored, is not read at all
   std::size_t textBytes = 0;      // text of one inventory; reading stops once it is reached
 };

@@ -200,7 +200,7 @@ TEST_F(InstalledAppsWindows, ReadsTheFirstEntriesOfAKeyAndLogsHowManyWereLeft) {
 
   testsupport::CapturedLog log;
   EXPECT_EQ(ours(installedAppsWithin(
-                {.entriesPerKey = 30, .valueBytes = 64 << 10, .textBytes = 32 << 20})),
+                {.entriesPerMachineKey = 5000, .entriesPerUserKey = 30, .valueBytes = 64 << 10, .textBytes = 32 << 20})),
             expected);
   EXPECT_THAT(log.text(), HasSubstr("installed applications cut at HKU\\" + uninstall + ": " +
                                     std::to_string(total) + " entries; " +
@@ -244,7 +244,10 @@ TEST_F(InstalledAppsWindows, LeavesLargeValuesAndWhatComesAfterTheTextBudgetUnre
   {
     testsupport::CapturedLog log;
     EXPECT_EQ(
-        ours(installedAppsWithin({.entriesPerKey = 5000, .valueBytes = 64 << 10, .textBytes = 1})),
+        ours(installedAppsWithin({.entriesPerMachineKey = 5000,
+                                  .entriesPerUserKey = 5000,
+                                  .valueBytes = 64 << 10,
+                                  .textBytes = 1})),
         std::vector<std::string>{"machine|" + named("First") + "||"});
     EXPECT_THAT(log.text(), HasSubstr("installed applications cut at HKU\\" + uninstall + ": " +
                                       entries + "; " + entries.substr(0, entries.find(' ')) +
