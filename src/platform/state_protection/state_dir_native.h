@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "platform/windows/local_memory_windows.h"
+#include "platform/windows/unique_handle_windows.h"
 #else
 #include "platform/linux/unique_fd_linux.h"
 #endif
@@ -36,6 +37,7 @@ class Protection {
 
  private:
   friend class Directory;
+  friend base::Result<bool> createDirectoryIfMissing(const std::string&, const Protection&);
 #ifdef _WIN32
   LocalMemory directoryDescriptor_;
   LocalMemory childDescriptor_;
@@ -50,12 +52,18 @@ std::string_view linkKind();
 bool isLink(const std::string& path);
 // Removes the link itself, never what it points to.
 base::Status removeLink(const std::string& path);
-// Creates the directory with mode 0700. True when this call made it; false when something was
-// already there.
-base::Result<bool> createDirectoryIfMissing(const std::string& path);
+// Windows: a directory at `path` that is not already the agent's (owned by the system or the
+// administrators, with a protected access list that lets in no one else) is renamed beside it
+// to "<name>.untrusted-<UTC time>", left for an administrator; securing it in place would leave
+// its maker the handles they opened before. Returns the new path, or nothing when nothing was
+// moved. Linux: only root can make entries where the state directory lives; nothing to do.
+base::Result<std::optional<std::string>> setAsideUnlessAgents(const std::string& path);
+// Creates the directory with the protection given at creation (Linux: mode 0700). True when this
+// call made it; false when something was already there.
+base::Result<bool> createDirectoryIfMissing(const std::string& path, const Protection& protection);
 
-// The state directory or a directory inside it. On Linux it is held open, so that every later
-// step acts on the directory that was checked even if its name is swapped meanwhile.
+// The state directory or a directory inside it, held open, so that every later step acts on the
+// directory that was checked even if its name is swapped meanwhile.
 class Directory {
  public:
   // Fails when the path is a link or anything but a directory.
@@ -79,9 +87,11 @@ class Directory {
 
  private:
 #ifdef _WIN32
-  explicit Directory(std::string path) : path_(std::move(path)) {}
+  Directory(std::string path, UniqueHandle handle)
+      : path_(std::move(path)), handle_(std::move(handle)) {}
 
   std::string path_;
+  UniqueHandle handle_;
 #else
   explicit Directory(UniqueFd fd) : fd_(std::move(fd)) {}
 

@@ -1,6 +1,7 @@
 #include "platform/state_protection/state_dir_security.h"
 
 #include "platform/files/path.h"
+#include "platform/output/process_logger.h"
 #include "platform/processes/elevation.h"
 #include "platform/state_protection/state_dir_native.h"
 
@@ -60,7 +61,13 @@ base::Status secureStateDir(const std::string& dir) {
   base::Result<Protection> protection = Protection::prepare();
   if (!protection) return base::fail(protection.error());
   if (base::Status removed = removePlantedLink(dir); !removed) return removed;
-  const base::Result<bool> created = state_dir::createDirectoryIfMissing(dir);
+  const base::Result<std::optional<std::string>> setAside = state_dir::setAsideUnlessAgents(dir);
+  if (!setAside) return base::fail(setAside.error());
+  if (*setAside) {
+    processLogger().log("state dir " + dir + " was not the agent's: moved to " + **setAside +
+                        ", left for an administrator; a fresh one takes its place");
+  }
+  const base::Result<bool> created = state_dir::createDirectoryIfMissing(dir, *protection);
   if (!created) return base::fail(created.error());
   base::Result<Directory> opened = Directory::open(dir);
   if (!opened) return base::fail(opened.error());

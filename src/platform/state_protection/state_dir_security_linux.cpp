@@ -33,7 +33,11 @@ base::Status removeLink(const std::string& path) {
   return {};
 }
 
-base::Result<bool> createDirectoryIfMissing(const std::string& path) {
+base::Result<std::optional<std::string>> setAsideUnlessAgents(const std::string&) {
+  return std::nullopt;
+}
+
+base::Result<bool> createDirectoryIfMissing(const std::string& path, const Protection&) {
   if (::mkdir(path.c_str(), kStateDirMode) == 0) return true;
   if (errno == EEXIST) return false;
   return base::fail(errnoError("mkdir " + path, errno));

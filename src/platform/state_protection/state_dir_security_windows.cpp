@@ -2,14 +2,19 @@
 #include <sddl.h>
 #include <windows.h>
 
-#include "platform/files/directory_listing.h"
+#include <cstdio>
+
+#include "platform/files/open_file.h"
 #include "platform/files/path.h"
 #include "platform/files/tree_removal.h"
 #include "platform/state_protection/state_dir_native.h"
 #include "platform/state_protection/trusted_owner_windows.h"
+#include "platform/windows/native_directory_windows.h"
 #include "platform/windows/unique_handle_windows.h"
+#include "platform/windows/unix_link_windows.h"
 #include "platform/windows/utf16_windows.h"
 #include "platform/windows/win32_error_windows.h"
+#include "platform/windows/wine_windows.h"
 
 namespace tarnview::platform::state_dir {
 namespace {
@@ -67,6 +72,15 @@ void enableOwnerPrivileges() {
   }
 }
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Enough to list it, to open entries relative to it and to give it its owner and access.
+constexpr ACCESS_MASK kDirectoryAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE |
+                                         FILE_READ_ATTRIBUTES | READ_CONTROL | WRITE_DAC |
+                                         WRITE_OWNER | SYNCHRONIZE;
+constexpr ULONG kEntryOptions = FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT;
+constexpr ULONG kDirectoryOptions =
+    FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | kEntryOptions;
+
 DWORD attributesOf(const std::string& path) { return GetFileAttributesW(toUtf16(path).c_str()); }
 
 // Symbolic links, junctions, mount points and every other reparse point.
@@ -75,24 +89,99 @@ bool isReparsePoint(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// What `handle`, opened as `name`, holds: the entry itself or, under Wine, a link's target.
+struct Opened {
+  bool readable = false;
+  bool link = false;
+  bool directory = false;
+};
+
+Opened examineOpened(HANDLE handle, std::wstring_view name) {
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info)) return {};
+  return Opened{true,
+                (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+                    openedThroughUnixLink(handle, name),
+                (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+}
+
 // LocalSystem or Administrators; false when the owner cannot be read.
-bool ownedByAdmin(const std::string& path) {
+bool ownedByAdmin(HANDLE handle) {
   PSID owner = nullptr;
   LocalMemory descriptor;
-  std::wstring wide = toUtf16(path);
-  if (GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                            nullptr, nullptr, nullptr, descriptor.receive()) != ERROR_SUCCESS ||
+  if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                      nullptr, nullptr, descriptor.receive()) != ERROR_SUCCESS ||
       owner == nullptr) {
     return false;
   }
   return trustedOwner(owner);
 }
 
-DWORD setOwnerAndAccess(const std::string& path, PSID owner, PACL acl, SECURITY_INFORMATION how) {
-  std::wstring wide = toUtf16(path);
-  return SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
-                               OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | how, owner,
-                               nullptr, acl, nullptr);
+DWORD setOwnerAndAccess(HANDLE handle, PSID owner, PACL acl, SECURITY_INFORMATION how) {
+  return SetSecurityInfo(handle, SE_FILE_OBJECT,
+                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | how, owner,
+                         nullptr, acl, nullptr);
+}
+
+// Wine keeps no access lists: it shows a file's Unix mode as one, never protected, its user
+// standing for the administrators (as for owners) and Everyone for the others. There a
+// directory that no one else may change counts as one that no one else may enter.
+bool letInUnderWine(PSID sid, ACCESS_MASK rights) {
+  constexpr ACCESS_MASK kReadOnly = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
+  return runningUnderWine() && (isProcessUser(sid) || (rights & ~kReadOnly) == 0);
+}
+
+// No entry but ones that let LocalSystem or the administrators in; a missing list lets
+// everyone in.
+bool letsInOnlySystemAndAdministrators(PACL acl) {
+  if (acl == nullptr || acl->AceCount == 0) return false;
+  for (DWORD i = 0; i < acl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(acl, i, &ace)) return false;
+    if (static_cast<ACE_HEADER*>(ace)->AceType != ACCESS_ALLOWED_ACE_TYPE) return false;
+    const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+    if (!isSystemOrAdministrators(sid) && !letInUnderWine(sid, allowed->Mask)) return false;
+  }
+  return true;
+}
+
+// Owned by LocalSystem or the administrators, with a protected list that lets only them in: what
+// the agent makes, and what no one else can have opened for writing its access.
+bool isAgentsDirectory(HANDLE handle, std::wstring_view name) {
+  const Opened opened = examineOpened(handle, name);
+  if (!opened.readable || opened.link || !opened.directory) return false;
+  PSID owner = nullptr;
+  PACL acl = nullptr;
+  LocalMemory descriptor;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  return GetSecurityInfo(handle, SE_FILE_OBJECT,
+                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                         &acl, nullptr, descriptor.receive()) == ERROR_SUCCESS &&
+         owner != nullptr && trustedOwner(owner) &&
+         GetSecurityDescriptorControl(descriptor.get(), &control, &revision) &&
+         ((control & SE_DACL_PROTECTED) != 0 || runningUnderWine()) &&
+         letsInOnlySystemAndAdministrators(acl);
+}
+
+// "20261218T120501Z": a time that sorts and holds no character a file name refuses.
+std::string utcStamp() {
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u%02u%02uT%02u%02u%02uZ", now.wYear, now.wMonth, now.wDay,
+                now.wHour, now.wMinute, now.wSecond);
+  return text;
+}
+
+base::Result<UniqueHandle> openDirectoryAt(const std::string& path) {
+  UniqueHandle handle(CreateFileW(toUtf16(path).c_str(), kDirectoryAccess, kShareAll, nullptr,
+                                  OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
+  if (!handle.valid()) return base::fail(win32Error("open " + path, GetLastError()));
+  return handle;
 }
 
 // The link itself goes: a directory link is removed as a directory, which leaves its target.
@@ -103,6 +192,10 @@ bool removeOne(const std::wstring& path, DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
          SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) &&
          DeleteFileW(path.c_str());
+}
+
+std::wstring lastNameOf(const std::string& path) {
+  return toUtf16(lastPathElement(nativePathStyle(), path));
 }
 
 }  // namespace
@@ -142,71 +235,108 @@ base::Status removeLink(const std::string& path) {
   return {};
 }
 
-base::Result<bool> createDirectoryIfMissing(const std::string& path) {
+base::Result<std::optional<std::string>> setAsideUnlessAgents(const std::string& path) {
+  {
+    UniqueHandle found(CreateFileW(toUtf16(path).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                   kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                   nullptr));
+    if (!found.valid()) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+      return base::fail(win32Error("open " + path, error));
+    }
+    if (isAgentsDirectory(found.get(), lastNameOf(path))) return std::nullopt;
+  }
+  // Whatever its maker swaps in meanwhile is moved as it is: a link as the link.
+  const std::string aside = path + ".untrusted-" + utcStamp();
+  if (!MoveFileExW(toUtf16(path).c_str(), toUtf16(aside).c_str(), 0)) {
+    return base::fail(win32Error("move state dir " + path + " aside to " + aside, GetLastError()));
+  }
+  return aside;
+}
+
+base::Result<bool> createDirectoryIfMissing(const std::string& path, const Protection& protection) {
   if (attributesOf(path) != INVALID_FILE_ATTRIBUTES) return false;
-  if (CreateDirectoryW(toUtf16(path).c_str(), nullptr)) return true;
+  // Protected from the first moment: no one gets a handle to it before its access is set.
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, protection.directoryDescriptor_.get(), FALSE};
+  if (CreateDirectoryW(toUtf16(path).c_str(), &attributes)) return true;
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS) return false;
   return base::fail(win32Error("mkdir " + path, error));
 }
 
 base::Result<Directory> Directory::open(const std::string& path) {
-  const DWORD attributes = attributesOf(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return base::fail(win32Error("open " + path, GetLastError()));
-  }
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return base::fail("open " + path + ": not a directory");
-  }
-  return Directory(path);
+  base::Result<UniqueHandle> handle = openDirectoryAt(path);
+  if (!handle) return base::fail(handle.error());
+  const Opened opened = examineOpened(handle->get(), lastNameOf(path));
+  if (!opened.readable) return base::fail(win32Error("open " + path, GetLastError()));
+  if (opened.link || !opened.directory) return base::fail("open " + path + ": not a directory");
+  return Directory(path, std::move(*handle));
 }
 
-bool Directory::ownedByTrusted() const { return ownedByAdmin(path_); }
+bool Directory::ownedByTrusted() const { return ownedByAdmin(handle_.get()); }
 
 base::Status Directory::protect(const Protection& protection) const {
-  const DWORD error = setOwnerAndAccess(path_, protection.owner_, protection.directoryAcl_,
+  const DWORD error = setOwnerAndAccess(handle_.get(), protection.owner_, protection.directoryAcl_,
                                         PROTECTED_DACL_SECURITY_INFORMATION);
-  if (error != ERROR_SUCCESS) return base::fail(win32Error("SetNamedSecurityInfo", error));
+  if (error != ERROR_SUCCESS) return base::fail(win32Error("SetSecurityInfo", error));
   return {};
 }
 
 std::vector<std::string> Directory::names() const {
   std::vector<std::string> names;
-  base::Result<DirectoryListing> listing = listDirectory(path_);
-  if (!listing) return names;
-  for (const DirectoryListing::Entry& entry : listing->entries()) {
-    names.emplace_back(listing->name(entry));
-  }
+  forEachDirectoryRecord(handle_.get(), [&](const FILE_FULL_DIR_INFO& record) {
+    const std::wstring_view name(record.FileName, record.FileNameLength / sizeof(wchar_t));
+    if (name != L"." && name != L"..") names.push_back(toUtf8(name));
+  });
   return names;
 }
 
-// The owner is read only when the entry is no reparse point: reading it would follow the link.
+// The owner is read only when the entry is no link: under Wine the handle is the link's target.
 EntryFacts Directory::examine(const std::string& name) const {
-  const std::string path = joinPath(path_, name);
-  const DWORD attributes = attributesOf(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryFacts{true, false, false};
-  return EntryFacts{false, ownedByAdmin(path), (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+  const std::wstring wide = toUtf16(name);
+  base::Result<UniqueHandle> entry =
+      openRelative(handle_.get(), wide, READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                   kEntryOptions, "open " + joinPath(path_, name));
+  if (!entry) return {};
+  const Opened opened = examineOpened(entry->get(), wide);
+  if (!opened.readable) return {};
+  if (opened.link) return EntryFacts{true, false, false};
+  return EntryFacts{false, ownedByAdmin(entry->get()), opened.directory};
 }
 
+// By path: only entries of a directory no one but the system and the administrators can write
+// come here, and removeTree follows no link on its way down.
 void Directory::removeEntry(const std::string& name) const {
   platform::removeTree(joinPath(path_, name));
 }
 
 bool Directory::holds(const std::string& name) const {
-  if (attributesOf(joinPath(path_, name)) != INVALID_FILE_ATTRIBUTES) return true;
-  const DWORD error = GetLastError();
-  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+  base::Result<UniqueHandle> entry = openRelative(
+      handle_.get(), toUtf16(name), FILE_READ_ATTRIBUTES, kEntryOptions, "open " + name);
+  return entry || entry.error().find<FileMissing>() == nullptr;
 }
 
 void Directory::protectEntry(const std::string& name, const Protection& protection) const {
-  setOwnerAndAccess(joinPath(path_, name), protection.owner_, protection.childAcl_,
+  const std::wstring wide = toUtf16(name);
+  base::Result<UniqueHandle> entry =
+      openRelative(handle_.get(), wide, READ_CONTROL | WRITE_DAC | WRITE_OWNER | SYNCHRONIZE,
+                   kEntryOptions, "open " + joinPath(path_, name));
+  if (!entry || openedThroughUnixLink(entry->get(), wide)) return;
+  setOwnerAndAccess(entry->get(), protection.owner_, protection.childAcl_,
                     UNPROTECTED_DACL_SECURITY_INFORMATION);
 }
 
 std::optional<Directory> Directory::openEntry(const std::string& name) const {
-  return Directory(joinPath(path_, name));
+  const std::wstring wide = toUtf16(name);
+  const std::string path = joinPath(path_, name);
+  base::Result<UniqueHandle> entry =
+      openRelative(handle_.get(), wide, kDirectoryAccess, kDirectoryOptions, "open " + path);
+  if (!entry) return std::nullopt;
+  const Opened opened = examineOpened(entry->get(), wide);
+  if (!opened.readable || opened.link || !opened.directory) return std::nullopt;
+  return Directory(path, std::move(*entry));
 }
 
 }  // namespace tarnview::platform::state_dir

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which they need.
@@ -19,6 +20,7 @@
 #include "platform/windows/local_memory_windows.h"
 #include "platform/windows/unique_handle_windows.h"
 #include "platform/windows/utf16_windows.h"
+#include "testsupport/captured_log.h"
 #include "testsupport/directory_links.h"
 #include "testsupport/file_tree.h"
 #include "testsupport/scoped_env.h"
@@ -29,6 +31,7 @@ namespace tarnview::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 using tarnview::testsupport::DirectoryLinks;
 using tarnview::testsupport::FileTree;
 using tarnview::testsupport::runUnixTool;
@@ -62,6 +65,24 @@ std::string ownerText(const std::string& path) {
 }
 std::string accessText(const std::string& path) {
   return securityText(path, DACL_SECURITY_INFORMATION);
+}
+
+// What the agent gives its state directory.
+constexpr char kAgentsAccess[] = "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+
+// Replaces the access list, protected from inheritance.
+bool setAccess(const std::string& path, const char* sddl) {
+  LocalMemory descriptor;
+  PACL acl = nullptr;
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  std::wstring wide = toUtf16(path);
+  return ConvertStringSecurityDescriptorToSecurityDescriptorW(
+             toUtf16(sddl).c_str(), SDDL_REVISION_1, descriptor.receive(), nullptr) &&
+         GetSecurityDescriptorDacl(descriptor.get(), &present, &acl, &defaulted) &&
+         SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
+                               DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                               nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
 }
 
 bool setOwner(const std::string& path, const char* sddl) {
@@ -98,6 +119,14 @@ bool systemKeepsOwners(const FileTree& tree) {
          ownerText(tree.path("owner-probe")) == "O:BA";
 }
 
+// Wine shows a file's Unix mode as its access list and keeps no other.
+bool systemKeepsAccessLists(const FileTree& tree) {
+  constexpr char kProbeAccess[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)";
+  tree.file("access-probe");
+  return setAccess(tree.path("access-probe"), kProbeAccess) &&
+         accessText(tree.path("access-probe")) == kProbeAccess;
+}
+
 DWORD attributesOf(const std::string& path) { return GetFileAttributesW(toUtf16(path).c_str()); }
 
 bool isReparsePoint(const std::string& path) {
@@ -123,6 +152,16 @@ class StateDirSecurityWindows : public ::testing::Test {
                        [&] { return ownerText(path) != user; });
   }
 
+  // The entries beside the state directory that it was moved to.
+  std::vector<std::string> setAside() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(TempDir::utf8Path(temp.path()))) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("state.untrusted-")) found.push_back(tree.path(name));
+    }
+    return found;
+  }
+
   TempDir temp;
   FileTree tree{temp};
   const std::string state = tree.path("state");
@@ -138,25 +177,44 @@ TEST_F(StateDirSecurityWindows, MissingDirectoryIsCreatedForSystemAndAdministrat
   if (!systemKeepsOwners(tree)) GTEST_SKIP() << "this system does not keep the owners it is given";
 
   EXPECT_EQ(ownerText(state), "O:BA");
-  EXPECT_EQ(accessText(state), "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
-  tree.file("state/device.key", "key");
-  ASSERT_TRUE(secureStateDir(state));
-  EXPECT_TRUE(fs::exists(TempDir::utf8Path(tree.path("state/device.key"))));
-  EXPECT_EQ(accessText(state), "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+  EXPECT_EQ(accessText(state), kAgentsAccess);
 }
 
-TEST_F(StateDirSecurityWindows, DirectoryOfAnotherOwnerIsEmptiedAndTakenOver) {
-  tree.file("state/config.json", "{}");
+// Its maker may still hold handles that let them rewrite its access after any change in place,
+// so a directory that is not the agent's is moved aside whole and a fresh one made.
+TEST_F(StateDirSecurityWindows, DirectoryThatIsNotTheAgentsIsMovedAsideAndReplaced) {
+  tree.file("state/config.json", "{\"ServerURL\": \"https://attacker.example\"}");
   tree.file("state/planted/deep/file.txt");
-  ASSERT_TRUE(makeForeign(state));
+  ASSERT_TRUE(setAccess(state, "D:(A;OICI;FA;;;WD)")) << "Everyone may do anything";
+  testsupport::CapturedLog log;
 
   ASSERT_TRUE(secureStateDir(state));
 
   ASSERT_TRUE(fs::is_directory(TempDir::utf8Path(state)));
   EXPECT_TRUE(fs::is_empty(TempDir::utf8Path(state)));
-  if (!systemKeepsOwners(tree)) GTEST_SKIP() << "this system does not keep the owners it is given";
-  EXPECT_EQ(ownerText(state), "O:BA");
-  EXPECT_EQ(accessText(state), "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+  if (systemKeepsAccessLists(tree)) {
+    EXPECT_EQ(accessText(state), kAgentsAccess);
+  }
+  const std::vector<std::string> aside = setAside();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(fs::exists(TempDir::utf8Path(aside[0] + "\\planted\\deep\\file.txt")));
+  EXPECT_TRUE(fs::exists(TempDir::utf8Path(aside[0] + "\\config.json")));
+  EXPECT_THAT(log.text(), HasSubstr("state dir " + state + " was not the agent's: moved to " +
+                                    aside[0] + ", left for an administrator"));
+}
+
+// What the agent made stays as it is, so upgrades keep the device key and configuration.
+TEST_F(StateDirSecurityWindows, TheAgentsOwnDirectoryIsKept) {
+  ASSERT_TRUE(secureStateDir(state));
+  tree.file("state/device.key", "key");
+
+  ASSERT_TRUE(secureStateDir(state));
+
+  EXPECT_TRUE(fs::exists(TempDir::utf8Path(tree.path("state/device.key"))));
+  EXPECT_EQ(setAside(), std::vector<std::string>{});
+  if (systemKeepsAccessLists(tree)) {
+    EXPECT_EQ(accessText(state), kAgentsAccess);
+  }
 }
 
 TEST_F(StateDirSecurityWindows, InsideATrustedDirectoryLinksAndForeignEntriesGoTwoLevelsDeep) {
@@ -226,7 +284,7 @@ TEST_F(StateDirSecurityWindows, LinkInPlaceOfTheDirectoryNeverCostsItsTargetAnyt
   }
 }
 
-TEST_F(StateDirSecurityWindows, EmptyingADirectoryDoesNotReachThroughItsLinks) {
+TEST_F(StateDirSecurityWindows, MovingADirectoryAsideLeavesWhatItsLinksPointTo) {
   tree.file("outside/device.key", "secret");
   tree.file("state/planted.txt");
   if (!makeDirectoryLink(outside, tree.path("state/link"))) {
@@ -234,18 +292,13 @@ TEST_F(StateDirSecurityWindows, EmptyingADirectoryDoesNotReachThroughItsLinks) {
   }
   ASSERT_TRUE(makeForeign(state));
 
-  const base::Status secured = secureStateDir(state);
+  ASSERT_TRUE(secureStateDir(state));
 
   EXPECT_TRUE(fs::exists(TempDir::utf8Path(tree.path("outside/device.key"))));
-  EXPECT_FALSE(fs::exists(TempDir::utf8Path(tree.path("state/planted.txt"))));
-  if (links_.systemsOwn()) {
-    EXPECT_TRUE(secured) << secured.error().text();
-  } else {
-    // The link stays, so the directory is refused rather than used beside it.
-    ASSERT_FALSE(secured);
-    EXPECT_EQ(secured.error().text(), "state dir entry " + tree.path("state/link") +
-                                          " is not the agent's and could not be removed");
-  }
+  EXPECT_TRUE(fs::is_empty(TempDir::utf8Path(state)));
+  const std::vector<std::string> aside = setAside();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(fs::exists(TempDir::utf8Path(aside[0] + "\\planted.txt")));
 }
 
 TEST_F(StateDirSecurityWindows, UsableOnlyWhenElevatedAndThenSecured) {

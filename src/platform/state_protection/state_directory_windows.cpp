@@ -19,6 +19,7 @@
 #include "platform/windows/ntdll_windows.h"
 #include "platform/windows/unique_handle_windows.h"
 #include "platform/windows/utf16_windows.h"
+#include "platform/windows/unix_link_windows.h"
 #include "platform/windows/win32_error_windows.h"
 #include "platform/windows/wine_windows.h"
 
@@ -55,25 +56,6 @@ base::Status checkName(std::string_view name, const std::string& context) {
 
 bool attributesOf(HANDLE handle, FILE_ATTRIBUTE_TAG_INFO& info) {
   return GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info);
-}
-
-// Wine opens what a Unix link points to even when told not to follow it, and names the handle
-// after that target: there a name other than the one opened means a link. Wine has no name for
-// a handle once the directory's path no longer leads to it, and then cannot tell.
-bool openedThroughUnixLink(HANDLE handle, std::wstring_view name) {
-  if (name.empty() || !runningUnderWine()) return false;
-  std::vector<std::uint64_t> buffer((sizeof(FILE_NAME_INFO) + 65536) / sizeof(std::uint64_t));
-  auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
-  if (!GetFileInformationByHandleEx(handle, FileNameInfo, info,
-                                    static_cast<DWORD>(buffer.size() * sizeof buffer[0]))) {
-    return false;
-  }
-  std::wstring_view opened(info->FileName, info->FileNameLength / sizeof(wchar_t));
-  if (const std::size_t slash = opened.find_last_of(L'\\'); slash != std::wstring_view::npos) {
-    opened.remove_prefix(slash + 1);
-  }
-  return CompareStringOrdinal(opened.data(), static_cast<int>(opened.size()), name.data(),
-                              static_cast<int>(name.size()), TRUE) != CSTR_EQUAL;
 }
 
 // An agent without elevation keeps its state under the user's profile, owned by that user.

@@ -14,6 +14,10 @@ bool isWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
 
 }  // namespace
 
+bool isSystemOrAdministrators(PSID sid) {
+  return isWellKnown(sid, WinLocalSystemSid) || isWellKnown(sid, WinBuiltinAdministratorsSid);
+}
+
 bool isProcessUser(PSID sid) {
   UniqueHandle token;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive())) return false;
@@ -24,8 +28,7 @@ bool isProcessUser(PSID sid) {
 }
 
 bool trustedOwner(PSID owner) {
-  return isWellKnown(owner, WinLocalSystemSid) || isWellKnown(owner, WinBuiltinAdministratorsSid) ||
-         (runningUnderWine() && isProcessUser(owner));
+  return isSystemOrAdministrators(owner) || (runningUnderWine() && isProcessUser(owner));
 }
 
 }  // namespace tarnview::platform

@@ -4,6 +4,9 @@
 
 namespace tarnview::platform {
 
+// LocalSystem or the administrators, on Windows and under Wine alike.
+bool isSystemOrAdministrators(PSID sid);
+
 // Whether `sid` is this process's user.
 bool isProcessUser(PSID sid);
 
