@@ -69,5 +69,21 @@ TEST(ProcessInterfacesWindows, TheSnapshotListsThisProcess) {
   EXPECT_EQ(self->imageName, "tarnview_tests.exe");
 }
 
+// An id that now names a process other than the one listed (another creation time) gives no
+// handle, and so no details; the listed process itself does.
+TEST(ProcessInterfacesWindows, OnlyTheListedProcessIsHeld) {
+  testsupport::KillableChild child = startChild({});
+  const auto snapshot = processSnapshot();
+  ASSERT_TRUE(snapshot.has_value()) << snapshot.error().text();
+  const auto listed = std::find_if(snapshot->begin(), snapshot->end(),
+                                   [&](const SnapshotProcess& p) { return p.pid == child.pid(); });
+  ASSERT_NE(listed, snapshot->end());
+  EXPECT_TRUE(holdListedProcess(*listed).valid());
+
+  SnapshotProcess reused = *listed;
+  reused.creationTime -= 1;
+  EXPECT_FALSE(holdListedProcess(reused).valid());
+}
+
 }  // namespace
 }  // namespace tarnview::collectors

@@ -12,16 +12,19 @@ namespace tarnview::collectors {
 namespace {
 
 // A process that ends between the snapshot and the questions keeps its record, with the fields
-// it could no longer give left empty.
+// it could no longer give left empty: they would be another process's once its id is reused.
 base::Result<std::vector<Process>> processesFromInterfaces() {
   base::Result<std::vector<SnapshotProcess>> snapshot = processSnapshot();
   if (!snapshot) return base::fail(snapshot.error());
   std::vector<Process> processes;
   processes.reserve(snapshot->size());
   for (const SnapshotProcess& entry : *snapshot) {
-    processes.push_back(
-        processFromRow({entry.pid, entry.parentPid, entry.imageName, processImagePath(entry.pid),
-                        processCommandLine(entry.pid)}));
+    ProcessRow row{entry.pid, entry.parentPid, entry.imageName, "", ""};
+    if (const platform::UniqueHandle held = holdListedProcess(entry); held.valid()) {
+      row.ExecutablePath = processImagePath(entry.pid);
+      row.CommandLine = processCommandLine(entry.pid);
+    }
+    processes.push_back(processFromRow(row));
   }
   return processes;
 }
