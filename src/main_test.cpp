@@ -33,12 +33,8 @@ TEST(Executable, CommandLineEndToEnd) {
   const std::string scanSummary(kScanSummary);
 
   const ExecutableCase cases[] = {
-      // The test preset trusts the repository's test key, and says so.
-      {{"version"},
-       0,
-       "0.4.5\nrule-signing key: the repository's test key 672afe0f2b929a1b (not a release "
-       "build)\n",
-       ""},
+      // The test preset trusts the repository's test key, and says so aside.
+      {{"version"}, 0, "0.4.5\n", "warning: this build trusts the repository's test rule-signing key; never ship it\n"},
       {{"VERSION"}, 2, "", usage.str()},
       {{"scan", "-x"}, 2, "", "flag provided but not defined: -x\n" + scanSummary},
       {{"scan", "--full=maybe"},

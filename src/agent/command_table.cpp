@@ -17,19 +17,13 @@
 namespace tarnview::agent {
 namespace {
 
-// The key tells a test build from a release one, which the version number alone cannot.
-std::string rulesKeyLine() {
-  const std::string_view key = rules::trustedKeyHex();
-  if (key.empty()) return "rule-signing key: none (downloaded rule packs are never trusted)";
-  const std::string shown(key.substr(0, 16));
-  if (rules::trustsTestKey()) {
-    return "rule-signing key: the repository's test key " + shown + " (not a release build)";
-  }
-  return "rule-signing key: " + shown;
-}
-
+// Scripts read the version as the whole of standard output; a test build says what it is aside.
 int cmdVersion(std::span<const std::string>, const CommandStreams& streams) {
-  streams.out << agentVersion << '\n' << rulesKeyLine() << '\n';
+  streams.out << agentVersion << '\n';
+  if (rules::trustsTestKey()) {
+    streams.err << "warning: this build trusts the repository's test rule-signing key; never ship "
+                   "it\n";
+  }
   return 0;
 }
 
@@ -79,7 +73,7 @@ constexpr std::string_view kSetupHelp =
     "  one typed in, asking for administrator rights where needed.\n";
 constexpr std::string_view kVersionHelp =
     "usage: tarnview version\n"
-    "  Prints the agent's version and the rule-signing key it trusts.\n";
+    "  Prints the agent's version.\n";
 
 }  // namespace
 

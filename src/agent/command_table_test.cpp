@@ -36,13 +36,14 @@ void expectRun(const CommandLineCase& c) {
 
 TEST(CommandTable, DispatchesOnTheFirstArgumentExactly) {
   const std::string usage(kUsage);
-  const std::string version =
-      "0.4.5\nrule-signing key: the repository's test key 672afe0f2b929a1b (not a release build)\n";
+  const std::string version = "0.4.5\n";
+  const std::string testKeyWarning =
+      "warning: this build trusts the repository's test rule-signing key; never ship it\n";
   const CommandLineCase cases[] = {
-      {{"version"}, 0, version, ""},
-      {{"version", "extra", "--full"}, 0, version, ""},
-      {{"--version"}, 0, version, ""},
-      {{"-v"}, 0, version, ""},
+      {{"version"}, 0, version, testKeyWarning},
+      {{"version", "extra", "--full"}, 0, version, testKeyWarning},
+      {{"--version"}, 0, version, testKeyWarning},
+      {{"-v"}, 0, version, testKeyWarning},
       {{}, 2, "", usage},
       {{"VERSION"}, 2, "", usage},
       {{"versio"}, 2, "", usage},

@@ -2,6 +2,7 @@
 
 #include "agent/install/service_installer.h"
 #include "agent/redact.h"
+#include "agent/rules_key_text.h"
 #include "agent/status_file.h"
 #include "agent/version.h"
 #include "base/text/credential_mask.h"
@@ -25,7 +26,8 @@ std::string line(std::string_view label, std::string_view value) {
 
 std::string statusReport(const config::Config& config, std::string_view serviceState,
                          const std::string& statusFile) {
-  std::string text = line("version:", agentVersion) + line("state dir:", config.StateDir) +
+  std::string text = line("version:", agentVersion) + line("rule key:", rulesKeyText()) +
+                     line("state dir:", config.StateDir) +
                      line("config source:", config.Source) +
                      line("server:", base::maskCredentials(config.ServerURL)) +
                      line("group:", config.Group) +

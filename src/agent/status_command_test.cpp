@@ -18,8 +18,10 @@ config::Config statusConfig(std::string token) {
   return cfg;
 }
 
+// The test build trusts the repository's test key.
 constexpr const char* kHeader =
     "version:        0.4.5\n"
+    "rule key:       the repository's test key 672afe0f2b929a1b (not a release build)\n"
     "state dir:      /var/lib/tarnview\n"
     "config source:  environment\n"
     "server:         https://console.example.com\n"

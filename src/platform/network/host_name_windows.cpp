@@ -6,11 +6,12 @@
 
 namespace tarnview::platform {
 
+// The physical name: on a cluster node the virtual server's name is not this machine's.
 base::Result<std::string> hostName() {
   DWORD size = 0;
-  GetComputerNameExW(ComputerNameDnsHostname, nullptr, &size);
+  GetComputerNameExW(ComputerNamePhysicalDnsHostname, nullptr, &size);
   std::wstring name(size, L'\0');
-  if (!GetComputerNameExW(ComputerNameDnsHostname, name.data(), &size)) {
+  if (!GetComputerNameExW(ComputerNamePhysicalDnsHostname, name.data(), &size)) {
     return base::fail(win32Error("GetComputerNameEx", GetLastError()));
   }
   name.resize(size);
