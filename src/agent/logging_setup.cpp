@@ -3,18 +3,18 @@
 #include "platform/files/path.h"
 #include "platform/output/process_logger.h"
 #include "platform/state_protection/state_directory.h"
+#include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::agent {
 namespace {
 
-constexpr std::string_view kLogFileName = "agent.log";
 constexpr std::string_view kPreviousLogFileName = "agent.log.1";
 
 // Keeps one previous generation; a failed rotation leaves the file to be appended to.
 void rotateIfLarge(const platform::StateDirectory& logs) {
-  base::Result<platform::FileInfo> info = logs.stat(kLogFileName);
+  base::Result<platform::FileInfo> info = logs.stat(platform::kLogFileName);
   if (info && info->kind == platform::FileKind::Regular && info->size > kLogRotationBytes) {
-    (void)logs.rename(kLogFileName, kPreviousLogFileName);
+    (void)logs.rename(platform::kLogFileName, kPreviousLogFileName);
   }
 }
 
@@ -30,7 +30,7 @@ base::Result<platform::File> openLogFile(const std::string& logDir) {
   if (!logs) return base::fail(logs.error());
   rotateIfLarge(*logs);
   base::Result<platform::File> file =
-      logs->openFile(kLogFileName, platform::OpenMode::Append, 0640);
+      logs->openFile(platform::kLogFileName, platform::OpenMode::Append, 0640);
   if (file) (void)file->setPermissions(0640);
   return file;
 }

@@ -4,7 +4,7 @@
 
 #include "base/text/credential_mask.h"
 #include "base/text/text_fields.h"
-#include "base/url/url.h"
+#include "base/url/url_redaction.h"
 
 namespace tarnview::agent {
 
@@ -24,19 +24,11 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 }  // namespace
 
-std::string redactURL(std::string_view text) {
-  const auto url = base::URL::parse(text);
-  if (!url) return "<url>";
-  // A slash too many ("https:///user:pass@host") leaves the user information in the path,
-  // where redacted() does not look.
-  return base::maskCredentials(url->redacted());
-}
-
 base::Error redactErr(const base::Error& err) {
   std::string text = err.text();
   for (const std::string_view field : base::splitFields(err.text())) {
     if (field.find("://") != std::string_view::npos && field.find('@') != std::string_view::npos) {
-      replaceAll(text, field, redactURL(trimQuotes(field)));
+      replaceAll(text, field, base::redactedUrl(trimQuotes(field)));
     }
   }
   // A URL that white space broke into several words escapes the rewriting above.

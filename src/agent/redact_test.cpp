@@ -5,23 +5,6 @@
 namespace tarnview::agent {
 namespace {
 
-TEST(Redact, RedactURLMasksPasswordsAndHidesUnparsableText) {
-  struct Case {
-    std::string in, out;
-  };
-  const Case cases[] = {
-      {"word", "word"},
-      {"", ""},
-      {"https://alice:s3cret@console.example/v1?x=1", "https://alice:xxxxx@console.example/v1?x=1"},
-      {"https://alice@console.example/", "https://alice@console.example/"},
-      {"HTTP://h/a\"b", "http://h/a%22b"},
-      {"http://h/%zz", "<url>"},
-      {"http://a b@h/", "<url>"},
-      {"https:///alice:s3cret@console.example/", "https:///alice:xxxxx@console.example/"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(redactURL(c.in), c.out) << c.in;
-}
-
 TEST(Redact, RedactErrRewritesOnlyWordsHoldingCredentialURLs) {
   struct Case {
     std::string in, out;

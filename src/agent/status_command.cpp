@@ -11,6 +11,7 @@
 #include "platform/files/path.h"
 #include "platform/state_protection/state_files.h"
 #include "platform/output/process_logger.h"
+#include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::agent {
 namespace {
@@ -43,7 +44,7 @@ int cmdStatus(std::span<const std::string>, const CommandStreams& streams) {
   if (loaded.error) platform::processLogger().fatal("config: " + redactErr(*loaded.error).text());
   const config::Config& cfg = loaded.config;
   streams.out << statusReport(cfg, serviceStatus(),
-                              platform::joinPath(cfg.StateDir, kStatusFileName))
+                              platform::joinPath(cfg.StateDir, platform::kStatusFileName))
               << std::flush;
   return 0;
 }

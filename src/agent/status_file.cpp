@@ -5,6 +5,7 @@
 #include "base/json/json_writer.h"
 #include "platform/files/path.h"
 #include "platform/state_protection/state_files.h"
+#include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::agent {
 
@@ -31,7 +32,7 @@ std::string statusJson(const StatusRecord& status) {
 void writeStatus(const std::string& stateDir, StatusRecord status) {
   status.UpdatedAt = base::TimePoint::fromUtc(
       std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
-  (void)platform::writeStateFile(platform::joinPath(stateDir, kStatusFileName), statusJson(status),
+  (void)platform::writeStateFile(platform::joinPath(stateDir, platform::kStatusFileName), statusJson(status),
                             0640);
 }
 

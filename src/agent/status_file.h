@@ -8,7 +8,6 @@
 
 namespace tarnview::agent {
 
-inline constexpr std::string_view kStatusFileName = "status.json";
 
 // What the daemon last did, for the status command and the setup to read without asking it.
 struct StatusRecord {

@@ -6,6 +6,7 @@
 #include "config/policy.h"
 #include "config/state_dirs.h"
 #include "platform/state_protection/state_files.h"
+#include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::config {
 namespace {
@@ -20,7 +21,7 @@ void mergeConfigFiles(LoadResult& result, const std::string& stateDir) {
       result.error = base::Error::wrap(path, decoded.error());
       continue;
     }
-    merge(result.config, *decoded, "config.json");
+    merge(result.config, *decoded, std::string(platform::kConfigFileName));
   }
 }
 

@@ -52,8 +52,4 @@ base::Error brokenPolicyError(std::string text) {
 
 bool isBrokenPolicy(const base::Error& error) { return error.find<BrokenPolicy>() != nullptr; }
 
-base::Result<Config> loadPlatformPolicy() { return readPolicy(defaultPolicyLocation()); }
-
-void clearPlatformToken() { clearPolicyToken(defaultPolicyLocation()); }
-
 }  // namespace tarnview::config

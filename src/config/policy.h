@@ -51,7 +51,4 @@ std::string_view policyPlaceName();
 // failure is ignored.
 void clearPolicyToken(const std::string& location);
 
-base::Result<Config> loadPlatformPolicy();
-void clearPlatformToken();
-
 }  // namespace tarnview::config

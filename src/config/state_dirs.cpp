@@ -2,6 +2,7 @@
 
 #include "platform/files/path.h"
 #include "platform/processes/elevation.h"
+#include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::config {
 
@@ -12,18 +13,12 @@ std::string defaultStateDir() {
   return platform::IsRoot() ? programDataDir(env) : userStateDir(env);
 }
 
-std::string logDirIn(const std::string& stateDir) { return platform::joinPath(stateDir, "logs"); }
+std::string logDirIn(const std::string& stateDir) { return platform::joinPath(stateDir, platform::kLogDirName); }
 
 std::string defaultLogDir() { return logDirIn(defaultStateDir()); }
 
-std::string StateDir() { return defaultStateDir(); }
-
-std::string LogDir() { return defaultLogDir(); }
-
 std::vector<std::string> configFilePathsIn(const std::string& stateDir) {
-  return {platform::joinPath(stateDir, "config.json")};
+  return {platform::joinPath(stateDir, platform::kConfigFileName)};
 }
-
-std::vector<std::string> ConfigFilePaths() { return configFilePathsIn(defaultStateDir()); }
 
 }  // namespace tarnview::config

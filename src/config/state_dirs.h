@@ -22,12 +22,7 @@ std::string defaultStateDir();
 std::string logDirIn(const std::string& stateDir);
 std::string defaultLogDir();
 
-// For the subsystems that need the directories without loading a configuration.
-std::string StateDir();
-std::string LogDir();
-
 // The config.json files to read, in order.
 std::vector<std::string> configFilePathsIn(const std::string& stateDir);
-std::vector<std::string> ConfigFilePaths();
 
 }  // namespace tarnview::config

@@ -30,9 +30,10 @@ TEST(StateDirsLinux, RecomputedFromTheEnvironmentOnEveryCall) {
   for (const std::string home : {"/tmp/tarnview-a", "/tmp/tarnview-b"}) {
     env.set("XDG_STATE_HOME", home);
     const std::string expected = ::geteuid() == 0 ? "/var/lib/tarnview" : home + "/tarnview";
-    EXPECT_EQ(StateDir(), expected);
-    EXPECT_EQ(LogDir(), expected + "/logs");
-    EXPECT_EQ(ConfigFilePaths(), std::vector<std::string>{expected + "/config.json"});
+    EXPECT_EQ(defaultStateDir(), expected);
+    EXPECT_EQ(defaultLogDir(), expected + "/logs");
+    EXPECT_EQ(configFilePathsIn(defaultStateDir()),
+              std::vector<std::string>{expected + "/config.json"});
   }
 }
 

@@ -25,9 +25,10 @@ TEST(StateDirsWindows, RecomputedFromTheEnvironmentOnEveryCall) {
     env.set("LOCALAPPDATA", base + "\\user");
     const std::string expected =
         base + (platform::IsRoot() ? "\\machine\\Tarnview" : "\\user\\Tarnview");
-    EXPECT_EQ(StateDir(), expected);
-    EXPECT_EQ(LogDir(), expected + "\\logs");
-    EXPECT_EQ(ConfigFilePaths(), std::vector<std::string>{expected + "\\config.json"});
+    EXPECT_EQ(defaultStateDir(), expected);
+    EXPECT_EQ(defaultLogDir(), expected + "\\logs");
+    EXPECT_EQ(configFilePathsIn(defaultStateDir()),
+              std::vector<std::string>{expected + "\\config.json"});
   }
 }
 

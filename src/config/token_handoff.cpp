@@ -7,6 +7,7 @@
 #include "config/state_dirs.h"
 #include "platform/files/path.h"
 #include "platform/state_protection/state_files.h"
+#include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::config {
 namespace {
@@ -28,7 +29,7 @@ void StashPolicyToken(const Config& config) { stashPolicyTokenAt(config, machine
 
 void stashPolicyTokenAt(const Config& config, const Locations& locations) {
   if (config.EnrollmentToken.empty() || config.Source != policySourceName()) return;
-  const std::string path = platform::joinPath(locations.stateDir, "config.json");
+  const std::string path = platform::joinPath(locations.stateDir, platform::kConfigFileName);
   if (!WriteConfigFile(path, config)) return;
   clearPolicyToken(locations.policy);
 }

@@ -11,10 +11,7 @@ namespace tarnview::rules {
 
 // The inventories of one evaluation. Processes and listeners are collected, and the HTTP
 // prober made, up front; the costly ones are collected when the first rule that needs them
-// asks, and then at most once.
-// The inventories of one evaluation. Processes and listeners are collected up front; the
-// costly ones are collected when the first rule that needs them asks, and then at most once,
-// also when they come back empty.
+// asks, and then at most once, also when they come back empty.
 class Inventory {
  public:
   Inventory(InventorySource& source, std::vector<std::string> homes);

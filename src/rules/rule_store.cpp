@@ -7,6 +7,7 @@
 #include "platform/files/path.h"
 #include "platform/state_protection/state_files.h"
 #include "rules/pack_decode.h"
+#include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::rules {
 namespace {
@@ -70,7 +71,7 @@ base::Status Save(const std::string& stateDir, std::string_view packText,
                   std::string_view signature) {
   if (base::Status verified = Verify(packText, signature); !verified) return verified;
   if (base::Result<Pack> pack = parse(packText); !pack) return base::fail(std::move(pack.error()));
-  const std::string packPath = platform::joinPath(stateDir, kRulesFileName);
+  const std::string packPath = platform::joinPath(stateDir, platform::kRulesFileName);
   const std::string temporary = packPath + ".tmp";
   const std::string signatureText = std::string(trimSpace(signature)) + "\n";
   // Both files are renamed into place whole, the pack right after the signature, so that a
@@ -79,7 +80,7 @@ base::Status Save(const std::string& stateDir, std::string_view packText,
   // short and lose the cached pack.
   base::Status status = platform::writeStateFileDurable(temporary, packText, kCacheFileMode);
   if (status) {
-    status = platform::writeStateFileAtomic(platform::joinPath(stateDir, kSignatureFileName),
+    status = platform::writeStateFileAtomic(platform::joinPath(stateDir, platform::kRulesSignatureFileName),
                                             signatureText, kCacheFileMode);
   }
   if (status) status = platform::renameStateFile(temporary, packPath);
@@ -88,9 +89,9 @@ base::Status Save(const std::string& stateDir, std::string_view packText,
 
 LoadedPack Load(const std::string& stateDir) {
   base::Result<std::string> packText =
-      platform::readStateFile(platform::joinPath(stateDir, kRulesFileName));
+      platform::readStateFile(platform::joinPath(stateDir, platform::kRulesFileName));
   base::Result<std::string> signature =
-      platform::readStateFile(platform::joinPath(stateDir, kSignatureFileName));
+      platform::readStateFile(platform::joinPath(stateDir, platform::kRulesSignatureFileName));
   if (packText && signature && Verify(*packText, *signature)) {
     if (base::Result<Pack> pack = parse(*packText)) return {std::move(*pack), "cache"};
   }

@@ -8,11 +8,6 @@
 
 namespace tarnview::rules {
 
-// The cached pack in the state directory: the pack text exactly as downloaded, and its
-// Ed25519 signature in padded standard Base64 followed by one line feed.
-inline constexpr std::string_view kRulesFileName = "rules.json";
-inline constexpr std::string_view kSignatureFileName = "rules.sig";
-
 struct LoadedPack {
   rules::Pack pack;
   std::string source;  // "cache" or "embedded"

@@ -15,6 +15,7 @@
 #include "testsupport/rules_signer.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_dir.h"
+#include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::testsupport {
 
@@ -73,8 +74,8 @@ class AgentSandbox {
 
   // Stores `packJson` with the test key's signature where the agent looks for its cached pack.
   void installPack(const std::string& packJson) const {
-    writeOrThrow(platform::joinPath(stateDir(), std::string(rules::kRulesFileName)), packJson);
-    writeOrThrow(platform::joinPath(stateDir(), std::string(rules::kSignatureFileName)),
+    writeOrThrow(platform::joinPath(stateDir(), std::string(platform::kRulesFileName)), packJson);
+    writeOrThrow(platform::joinPath(stateDir(), std::string(platform::kRulesSignatureFileName)),
                  testsupport::testKeySigner().sign(packJson));
   }
 

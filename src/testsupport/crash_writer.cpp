@@ -12,6 +12,7 @@
 #include "testsupport/env_of.h"
 #include "testsupport/rules_signer.h"
 #include "transport/client.h"
+#include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::testsupport::crash {
 namespace {
@@ -66,7 +67,7 @@ void writeRules(const WriterSetup& setup, StepCounter& steps) {
 }
 
 void writeConfig(const WriterSetup& setup, StepCounter& steps) {
-  const std::string path = platform::joinPath(setup.locations.stateDir, "config.json");
+  const std::string path = platform::joinPath(setup.locations.stateDir, platform::kConfigFileName);
   for (;;) {
     if (!steps.done(config::WriteConfigFile(path, configWithToken(setup.serverURL)))) return;
     config::clearEnrollmentTokenAt(setup.locations);
@@ -92,7 +93,7 @@ bool enrolmentRound(const WriterSetup& setup, StepCounter& steps) {
     config::clearEnrollmentTokenAt(setup.locations);
     if (!steps.done({})) return false;
   }
-  const std::string configPath = platform::joinPath(setup.locations.stateDir, "config.json");
+  const std::string configPath = platform::joinPath(setup.locations.stateDir, platform::kConfigFileName);
   return steps.done(config::WriteConfigFile(configPath, configWithToken(setup.serverURL))) &&
          steps.done(platform::removeFile(client->identityPath())) &&
          steps.done(platform::removeFile(client->keyPath()));

@@ -3,9 +3,11 @@
 #include "base/text/credential_mask.h"
 #include "base/text/quote.h"
 #include "base/url/url.h"
+#include "base/url/url_redaction.h"
 #include "platform/files/directory_creation.h"
 #include "platform/files/path.h"
 #include "platform/processes/test_intervals.h"
+#include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::transport {
 namespace {
@@ -13,7 +15,7 @@ namespace {
 constexpr unsigned kStateDirMode = 0755;
 
 std::string keyPathIn(const std::string& stateDir) {
-  return platform::joinPath(stateDir, "device.key");
+  return platform::joinPath(stateDir, platform::kDeviceKeyFileName);
 }
 
 bool isLoopbackName(std::string_view host) {
@@ -26,7 +28,7 @@ bool portUsable(const base::URL& url) { return url.port().empty() || url.portNum
 base::Status checkProxyURL(const std::string& proxyURL) {
   base::Result<base::URL> url = base::URL::parse(proxyURL);
   if (!url || (url->scheme != "http" && url->scheme != "https") || url->host.empty()) {
-    return base::fail("invalid proxy_url " + base::quote(redact(proxyURL)));
+    return base::fail("invalid proxy_url " + base::quote(base::redactedUrl(proxyURL)));
   }
   if (!portUsable(*url)) {
     return base::fail("invalid proxy_url " + base::quote(url->redacted()) +
@@ -50,13 +52,6 @@ base::Status checkServerURL(std::string_view serverURL) {
   if (url->scheme == "https") return {};
   if (url->scheme == "http" && isLoopbackName(url->hostname())) return {};
   return base::fail("server_url must use https (http is allowed only for localhost)");
-}
-
-std::string redact(std::string_view url) {
-  base::Result<base::URL> parsed = base::URL::parse(url);
-  // A slash too many ("https:///user:pass@proxy") leaves the user information in the path,
-  // where redacted() does not look.
-  return parsed ? base::maskCredentials(parsed->redacted()) : "<url>";
 }
 
 Client::Client(std::string serverURL, std::string stateDir, std::string version, DeviceKey key,
@@ -98,7 +93,7 @@ base::Result<Client> Client::NewWithProxy(std::string serverURL, std::string sta
 
 std::string Client::keyPath() const { return keyPathIn(StateDir); }
 
-std::string Client::identityPath() const { return platform::joinPath(StateDir, "device.json"); }
+std::string Client::identityPath() const { return platform::joinPath(StateDir, platform::kDeviceFileName); }
 
 base::Result<platform::HttpResponse> Client::send(platform::HttpRequest request,
                                                   std::size_t bodyLimit) const {
@@ -113,7 +108,7 @@ base::Result<platform::HttpResponse> Client::send(platform::HttpRequest request,
   // A console's answer is decoded as one document, so a part of one must not pass for it.
   if (response && response->status == 200 && !response->complete) {
     const std::string size = std::to_string(response->body.size());
-    return base::fail("answer from " + redact(request.url) +
+    return base::fail("answer from " + base::redactedUrl(request.url) +
                       (response->body.size() >= bodyLimit ? " larger than " + size + " bytes"
                                                           : " cut short after " + size + " bytes"));
   }

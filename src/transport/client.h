@@ -80,7 +80,4 @@ class Client {
 // user information or without a host.
 base::Status checkServerURL(std::string_view serverURL);
 
-// The URL with its password, if any, as "xxxxx"; "<url>" when it does not parse.
-std::string redact(std::string_view url);
-
 }  // namespace tarnview::transport

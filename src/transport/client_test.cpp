@@ -51,13 +51,6 @@ TEST(ServerUrlCheck, AcceptsHttpsAndLoopbackHttpOnly) {
   }
 }
 
-TEST(ClientRedact, HidesThePasswordOnly) {
-  EXPECT_EQ(redact("ftp://user:secret@proxy:21"), "ftp://user:xxxxx@proxy:21");
-  EXPECT_EQ(redact("http://user@proxy"), "http://user@proxy");
-  EXPECT_EQ(redact("http://a b:secret@x"), "<url>");
-  EXPECT_EQ(redact("http:///user:secret@proxy"), "http:///user:xxxxx@proxy");
-}
-
 TEST(NewWithProxy, RefusesProxiesThatAreNotHttpButKeepsTheKey) {
   struct Case {
     const char* proxy;

@@ -14,6 +14,7 @@
 #include "agent/report.h"
 #include "agent/version.h"
 #include "base/time/duration_text.h"
+#include "base/url/url_redaction.h"
 #include "transport/http_error.h"
 
 namespace tarnview::agent {
@@ -76,7 +77,7 @@ base::Status DaemonLoop::start() {
   if (stateDirUsable) logFile_ = env_.setupLogging(config_);
   if (loaded.error) log("warning: config file ignored: " + redactErr(*loaded.error).text());
   log("tarnview " + std::string(agentVersion) + " starting (config from " + config_.Source +
-      ", server " + redactURL(config_.ServerURL) + ", heartbeat " +
+      ", server " + base::redactedUrl(config_.ServerURL) + ", heartbeat " +
       std::to_string(config_.HeartbeatMinutes) + "m, full scan " +
       std::to_string(config_.FullScanMinutes) + "m)");
   for (const std::string& note : env_.startNotes) log(note);

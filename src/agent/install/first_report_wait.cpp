@@ -5,6 +5,7 @@
 #include "base/one_shot_event.h"
 #include "platform/files/path.h"
 #include "platform/state_protection/state_files.h"
+#include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::agent {
 namespace {
@@ -34,7 +35,7 @@ std::optional<FirstReport> firstReportIn(std::string_view statusText) {
 
 FirstReport waitForFirstReport(std::chrono::nanoseconds limit, DaemonClock& clock,
                                const std::string& stateDir) {
-  const std::string statusFile = platform::joinPath(stateDir, kStatusFileName);
+  const std::string statusFile = platform::joinPath(stateDir, platform::kStatusFileName);
   const DaemonClock::TimePoint deadline = clock.now() + limit;
   const base::OneShotEvent neverStopped;
   FirstReport seen;

@@ -10,6 +10,7 @@
 #include "platform/output/process_logger.h"
 #include "platform/processes/elevation.h"
 #include "platform/state_protection/state_dir_security.h"
+#include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::agent {
 namespace {
@@ -31,7 +32,7 @@ base::Status doInstall(const installOpts& options, std::ostream& out) {
     return base::fail(base::Error::wrap("secure state dir", secured.error()));
   }
   if (carriesConfiguration(options)) {
-    const std::string path = platform::joinPath(stateDir, "config.json");
+    const std::string path = platform::joinPath(stateDir, platform::kConfigFileName);
     const config::Config cfg = installedConfiguration(options, existingConfiguration(path));
     if (base::Status written = config::WriteConfigFile(path, cfg); !written) {
       return base::fail(base::Error::wrap("write config", written.error()));

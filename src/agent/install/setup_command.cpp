@@ -19,6 +19,7 @@
 #include "platform/processes/executable.h"
 #include "platform/processes/test_intervals.h"
 #include "platform/state_protection/state_files.h"
+#include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::agent {
 namespace {
@@ -67,7 +68,7 @@ std::optional<std::string> chooseToken(SetupContext& setup, bool enrolled,
 // installation's service has sent one. None there is the usual case, and one that cannot be
 // removed is rewritten by the service, so the outcome is not looked at.
 void forgetEarlierStatus(const std::string& stateDir) {
-  (void)platform::removeStateFile(platform::joinPath(stateDir, kStatusFileName));
+  (void)platform::removeStateFile(platform::joinPath(stateDir, platform::kStatusFileName));
 }
 
 void reportFirstContact(SetupContext& setup) {
@@ -140,7 +141,7 @@ int runSetup(SetupContext& setup) {
   }
   setup.out << "Tarn View Setup " << agentVersion << "\n\n";
 
-  const bool enrolled = fileExists(platform::joinPath(setup.stateDir, "device.json"));
+  const bool enrolled = fileExists(platform::joinPath(setup.stateDir, platform::kDeviceFileName));
   const std::optional<std::string> token =
       chooseToken(setup, enrolled, config::TokenFromFilename(*executable));
   if (!token) {
