@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "base/unicode/utf8.h"
+#include "base/unicode/utf16.h"
 
 namespace tarnview::collectors {
 namespace {
@@ -20,41 +20,16 @@ struct Layout {
 constexpr Layout kLayout64{8, 0x18, 0x10, 0x48, 8};
 constexpr Layout kLayout32{4, 0x0C, 0x0C, 0x24, 4};
 
-// Little-endian, as every Windows process is.
-std::uint64_t loadPointer(const unsigned char* bytes, std::size_t width) {
-  std::uint64_t value = 0;
-  for (std::size_t i = width; i-- > 0;) value = (value << 8) | bytes[i];
-  return value;
-}
-
 std::uint16_t loadU16(const unsigned char* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+  return static_cast<std::uint16_t>(loadLittleEndian(bytes, 2));
 }
 
 bool readPointer(const RemoteRead& read, std::uint64_t address, const Layout& layout,
                  std::uint64_t& value) {
   std::array<unsigned char, 8> bytes{};
   if (!read(address, bytes.data(), layout.pointer)) return false;
-  value = loadPointer(bytes.data(), layout.pointer);
+  value = loadLittleEndian(bytes.data(), layout.pointer);
   return true;
-}
-
-// UTF-16LE as UTF-8; a surrogate without its pair becomes U+FFFD.
-std::string utf8FromUtf16(const std::vector<unsigned char>& bytes) {
-  std::string text;
-  text.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    char32_t unit = loadU16(&bytes[i]);
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-      const char32_t low = loadU16(&bytes[i + 2]);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    base::utf8::append(text, unit);
-  }
-  return text;
 }
 
 }  // namespace
@@ -81,11 +56,11 @@ bool LoaderListWalk::walk(const RemoteRead& read, std::uint64_t peb, PointerWidt
     ++entries_;
     const unsigned char* name = &entry[layout.entryFullName];
     if (!addName(read, loadU16(name), loadU16(name + 2),
-                 loadPointer(name + layout.unicodeStringBuffer, layout.pointer))) {
+                 loadLittleEndian(name + layout.unicodeStringBuffer, layout.pointer))) {
       cut_ = true;
       return true;
     }
-    at = loadPointer(entry.data(), layout.pointer);
+    at = loadLittleEndian(entry.data(), layout.pointer);
   }
   return true;
 }
@@ -96,9 +71,9 @@ bool LoaderListWalk::addName(const RemoteRead& read, std::uint16_t length, std::
   if (length == 0 || buffer == 0 || length % 2 != 0 || length > maximum) return true;
   // UTF-8 takes at least half the bytes of UTF-16: a name that cannot fit is not read at all.
   if (pathBytes_ + length / 2 > maxPathBytes_) return false;
-  std::vector<unsigned char> bytes(length);
+  std::string bytes(length, '\0');
   if (!read(buffer, bytes.data(), bytes.size())) return true;
-  std::string path = utf8FromUtf16(bytes);
+  std::string path = base::utf16::toUtf8(bytes);
   if (seenPaths_.contains(path)) return true;
   if (pathBytes_ + path.size() > maxPathBytes_) return false;
   pathBytes_ += path.size();

@@ -2,17 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "collectors/process/look_schedule.h"
+#include "collectors/process/remote_read.h"
 
 namespace tarnview::collectors {
-
-// Reads `size` bytes at `address` in another process into `out`; false unless all were read.
-using RemoteRead = std::function<bool(std::uint64_t address, void* out, std::size_t size)>;
 
 // The layout of a Windows loader list: a 64-bit process's, or the 32-bit one that a 32-bit
 // process on 64-bit Windows keeps beside it.

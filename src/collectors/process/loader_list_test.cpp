@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
+
+#include "testsupport/fake_remote_memory.h"
 
 namespace tarnview::collectors {
 namespace {
@@ -18,21 +19,21 @@ class FakeProcess {
   FakeProcess(PointerWidth width, const std::vector<std::u16string>& names)
       : pointer_(width == PointerWidth::Bits64 ? 8 : 4),
         // High enough that a 64-bit address cut to 32 bits points nowhere.
-        base_(width == PointerWidth::Bits64 ? 0x7FF612340000 : 0x00340000),
-        memory_(0x10000) {
+        memory_(width == PointerWidth::Bits64 ? 0x7FF612340000 : 0x00340000,
+                std::string(0x10000, '\0')) {
     const std::size_t pebLdr = width == PointerWidth::Bits64 ? 0x18 : 0x0C;
     const std::size_t inLoadOrder = width == PointerWidth::Bits64 ? 0x10 : 0x0C;
     fullName_ = width == PointerWidth::Bits64 ? 0x48 : 0x24;
-    const std::uint64_t ldr = base_ + 0x100;
+    const std::uint64_t ldr = peb() + 0x100;
     head_ = ldr + inLoadOrder;
-    storePointer(peb() + pebLdr, ldr);
-    std::uint64_t text = base_ + 0x8000;
+    memory_.store(peb() + pebLdr, ldr, pointer_);
+    std::uint64_t text = peb() + 0x8000;
     for (std::size_t i = 0; i < names.size(); ++i) {
-      entries_.push_back(base_ + 0x1000 + i * 0x100);
+      entries_.push_back(peb() + 0x1000 + i * 0x100);
       const std::uint16_t bytes = static_cast<std::uint16_t>(names[i].size() * 2);
       texts_.push_back(text);
       setName(i, bytes, bytes + 2, text);
-      std::memcpy(at(text), names[i].data(), bytes);
+      memory_.write(text, std::string_view(reinterpret_cast<const char*>(names[i].data()), bytes));
       text += bytes + 2;
     }
     link(head_, entries_.empty() ? head_ : entries_.front());
@@ -41,43 +42,26 @@ class FakeProcess {
     }
   }
 
-  std::uint64_t peb() const { return base_; }
+  std::uint64_t peb() const { return memory_.base(); }
   std::uint64_t entry(std::size_t i) const { return entries_.at(i); }
   std::uint64_t text(std::size_t i) const { return texts_.at(i); }
   // Makes entry i lead to `next`.
-  void link(std::uint64_t entry, std::uint64_t next) { storePointer(entry, next); }
+  void link(std::uint64_t entry, std::uint64_t next) { memory_.store(entry, next, pointer_); }
   void setName(std::size_t i, std::uint16_t length, std::uint16_t maximum, std::uint64_t buffer) {
     const std::uint64_t name = entries_.at(i) + fullName_;
-    std::memcpy(at(name), &length, 2);
-    std::memcpy(at(name + 2), &maximum, 2);
-    storePointer(name + pointer_, buffer);
+    memory_.store(name, length, 2);
+    memory_.store(name + 2, maximum, 2);
+    memory_.store(name + pointer_, buffer, pointer_);
   }
 
-  RemoteRead reader() {
-    return [this](std::uint64_t address, void* out, std::size_t size) {
-      ++reads;
-      if (address < base_ || address - base_ > memory_.size() ||
-          size > memory_.size() - (address - base_)) {
-        return false;
-      }
-      std::memcpy(out, at(address), size);
-      return true;
-    };
-  }
-
-  std::size_t reads = 0;
+  RemoteRead reader() { return memory_.reader(); }
+  std::size_t reads() const { return memory_.reads; }
 
  private:
-  unsigned char* at(std::uint64_t address) { return &memory_.at(address - base_); }
-  void storePointer(std::uint64_t address, std::uint64_t value) {
-    std::memcpy(at(address), &value, pointer_);
-  }
-
   std::size_t pointer_;
-  std::uint64_t base_;
+  testsupport::FakeRemoteMemory memory_;
   std::size_t fullName_;
   std::uint64_t head_;
-  std::vector<unsigned char> memory_;
   std::vector<std::uint64_t> entries_;
   std::vector<std::uint64_t> texts_;
 };
@@ -143,7 +127,7 @@ TEST(LoaderListWalk, AListLeadingBackIntoItselfEndsCutWithTheEntriesBefore) {
           << c.name << ", " << widthName(width);
       EXPECT_TRUE(walked.cut) << c.name << ", " << widthName(width);
       // Each entry and its name are read once, and the two pointers to the list: no walk round.
-      EXPECT_LE(process.reads, 2 * c.kept + 2) << c.name << ", " << widthName(width);
+      EXPECT_LE(process.reads(), 2 * c.kept + 2) << c.name << ", " << widthName(width);
     }
   }
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "collectors/process/memory_read_guard_windows.h"
+#include "collectors/process/process_parameters.h"
+#include "collectors/process/remote_read_windows.h"
 #include "platform/windows/unique_handle_windows.h"
 #include "platform/windows/utf16_windows.h"
 
@@ -19,6 +21,11 @@ constexpr auto kProcessCommandLineInformation = static_cast<PROCESSINFOCLASS>(60
 constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 // Long paths reach 32,767 characters.
 constexpr DWORD kLongestPath = 32768;
+
+// The offsets commandLineFromParameters reads at are those of the SDK's structures.
+static_assert(sizeof(void*) == 8 && offsetof(PEB, ProcessParameters) == kPebProcessParameters &&
+              offsetof(RTL_USER_PROCESS_PARAMETERS, CommandLine) == kParametersCommandLine &&
+              offsetof(UNICODE_STRING, Buffer) == kUnicodeStringBuffer);
 
 platform::UniqueHandle openProcess(DWORD access, std::int64_t pid) {
   return platform::UniqueHandle(OpenProcess(access, FALSE, static_cast<DWORD>(pid)));
@@ -44,42 +51,19 @@ std::optional<std::wstring> fromCommandLineClass(std::int64_t pid) {
   return std::wstring(text->Buffer, text->Length / sizeof(wchar_t));
 }
 
-template <class T>
-bool readRemote(HANDLE process, const void* address, T& value) {
-  SIZE_T read = 0;
-  return ReadProcessMemory(process, address, &value, sizeof(T), &read) && read == sizeof(T);
-}
-
-// PEB -> ProcessParameters -> CommandLine. A 32-bit process on 64-bit Windows has this 64-bit
-// block too, holding the same command line. Never for the processes whose memory is not read.
-std::optional<std::wstring> fromParametersBlock(std::int64_t pid) {
+// A 32-bit process on 64-bit Windows has the 64-bit block too. Never for the processes whose
+// memory is not read.
+std::string fromParametersBlock(std::int64_t pid) {
   const base::Result<platform::UniqueHandle> process = openForMemoryReading(pid);
-  if (!process) return std::nullopt;
-  const auto query = processInformationQuery();
+  if (!process) return "";
   PROCESS_BASIC_INFORMATION basic{};
-  if (!NT_SUCCESS(query(process->get(), ProcessBasicInformation, &basic, sizeof(basic), nullptr)) ||
+  if (!NT_SUCCESS(processInformationQuery()(process->get(), ProcessBasicInformation, &basic,
+                                            sizeof(basic), nullptr)) ||
       basic.PebBaseAddress == nullptr) {
-    return std::nullopt;
+    return "";
   }
-  const auto* peb = reinterpret_cast<const std::byte*>(basic.PebBaseAddress);
-  PRTL_USER_PROCESS_PARAMETERS parameters = nullptr;
-  UNICODE_STRING commandLine{};
-  if (!readRemote(process->get(), peb + offsetof(PEB, ProcessParameters), parameters) ||
-      parameters == nullptr ||
-      !readRemote(process->get(),
-                  reinterpret_cast<const std::byte*>(parameters) +
-                      offsetof(RTL_USER_PROCESS_PARAMETERS, CommandLine),
-                  commandLine)) {
-    return std::nullopt;
-  }
-  std::wstring text(commandLine.Length / sizeof(wchar_t), L'\0');
-  SIZE_T read = 0;
-  if (!text.empty() && (!ReadProcessMemory(process->get(), commandLine.Buffer, text.data(),
-                                           commandLine.Length, &read) ||
-                        read != commandLine.Length)) {
-    return std::nullopt;
-  }
-  return text;
+  return commandLineFromParameters(processMemoryReader(process->get()),
+                                   reinterpret_cast<std::uintptr_t>(basic.PebBaseAddress));
 }
 
 }  // namespace
@@ -95,9 +79,10 @@ std::string processImagePath(std::int64_t pid) {
 }
 
 std::string processCommandLine(std::int64_t pid) {
-  std::optional<std::wstring> text = fromCommandLineClass(pid);
-  if (!text) text = fromParametersBlock(pid);
-  return text ? platform::toUtf8(*text) : "";
+  if (const std::optional<std::wstring> text = fromCommandLineClass(pid)) {
+    return platform::toUtf8(*text);
+  }
+  return fromParametersBlock(pid);
 }
 
 }  // namespace tarnview::collectors

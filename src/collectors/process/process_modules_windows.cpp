@@ -6,6 +6,7 @@
 #include "collectors/process/loader_list.h"
 #include "collectors/process/memory_read_guard_windows.h"
 #include "collectors/process/module_listing.h"
+#include "collectors/process/remote_read_windows.h"
 #include "platform/windows/ntdll_windows.h"
 #include "platform/windows/win32_error_windows.h"
 
@@ -48,13 +49,7 @@ base::Result<ProcessModules> processModules(std::int64_t pid, const LookSchedule
   PROCESS_BASIC_INFORMATION basic{};
   const NTSTATUS status = query(handle, ProcessBasicInformation, &basic, sizeof(basic), nullptr);
   if (!NT_SUCCESS(status)) return base::fail(listingError(pid, win32Code(status)));
-  const RemoteRead read = [handle](std::uint64_t address, void* out, std::size_t size) {
-    SIZE_T done = 0;
-    return ReadProcessMemory(handle,
-                             reinterpret_cast<LPCVOID>(static_cast<std::uintptr_t>(address)), out,
-                             size, &done) &&
-           done == size;
-  };
+  const RemoteRead read = processMemoryReader(handle);
   LoaderListWalk walk(kModulesPerProcess, kModulePathBytesPerProcess, schedule, share);
   // A process still starting has no loader data yet: as the system's own listing, that fails.
   if (!walk.walk(read, reinterpret_cast<std::uintptr_t>(basic.PebBaseAddress),

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/windows/registry.h"
+#include "platform/windows/registry_text.h"
 #include "platform/windows/utf16_windows.h"
 #include "platform/windows/win32_error_windows.h"
 
@@ -86,27 +87,6 @@ base::Error unexpectedType(const std::string& keyName, const std::string& name, 
                      std::to_string(type));
 }
 
-// The UTF-16 code units of registry data; an odd last byte is ignored.
-std::wstring unitsOf(const std::string& bytes) {
-  std::wstring units(bytes.size() / 2, L'\0');
-  std::memcpy(units.data(), bytes.data(), units.size() * sizeof(wchar_t));
-  return units;
-}
-
-std::vector<std::string> splitMultiString(std::wstring units) {
-  if (!units.empty() && units.back() == L'\0') units.pop_back();
-  std::vector<std::string> strings;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (units[i] != L'\0') continue;
-    strings.push_back(toUtf8(std::wstring_view(units).substr(start, i - start)));
-    start = i + 1;
-  }
-  // Data written without its final terminator still holds a last string.
-  if (start < units.size()) strings.push_back(toUtf8(std::wstring_view(units).substr(start)));
-  return strings;
-}
-
 base::Status setValue(HKEY key, const std::string& keyName, const std::string& name, DWORD type,
                       const void* data, std::size_t size) {
   const LSTATUS status = RegSetValueExW(key, toUtf16(name).c_str(), 0, type,
@@ -170,8 +150,7 @@ base::Result<std::string> RegistryKey::readString(const std::string& name,
   if (value->type != REG_SZ && value->type != REG_EXPAND_SZ) {
     return base::fail(unexpectedType(path_, name, value->type));
   }
-  const std::wstring units = unitsOf(value->bytes);
-  return toUtf8(std::wstring_view(units).substr(0, units.find(L'\0')));
+  return registryText(value->bytes);
 }
 
 base::Result<std::uint64_t> RegistryKey::readInteger(const std::string& name) const {
@@ -194,7 +173,7 @@ base::Result<std::vector<std::string>> RegistryKey::readStrings(const std::strin
   auto value = queryValue(nativeKey(handle_), path_, name);
   if (!value) return base::fail(value.error());
   if (value->type != REG_MULTI_SZ) return base::fail(unexpectedType(path_, name, value->type));
-  return splitMultiString(unitsOf(value->bytes));
+  return registryStrings(value->bytes);
 }
 
 std::vector<std::string> RegistryKey::subkeyNames(std::size_t limit) const {
