@@ -8,17 +8,20 @@
 #include "agent/install/install_command.h"
 #include "agent/install/install_options.h"
 #include "agent/install/setup_command.h"
+#include "agent/redact.h"
 #include "agent/run_command.h"
 #include "agent/scan_command.h"
 #include "agent/status_command.h"
 #include "agent/version.h"
+#include "base/logger.h"
+#include "platform/local_time.h"
 #include "rules/rule_store.h"
 
 namespace tarnview::agent {
 namespace {
 
 // Scripts read the version as the whole of standard output; a test build says what it is aside.
-int cmdVersion(std::span<const std::string>, const CommandStreams& streams) {
+CommandResult cmdVersion(std::span<const std::string>, const CommandStreams& streams) {
   streams.out << agentVersion << '\n';
   if (rules::trustsTestKey()) {
     streams.err << "warning: this build trusts the repository's test rule-signing key; never ship "
@@ -28,12 +31,16 @@ int cmdVersion(std::span<const std::string>, const CommandStreams& streams) {
 }
 
 // The scan options decide what cmdScan is asked to do.
-int scanWithOptions(std::span<const std::string> args, const CommandStreams& streams) {
+CommandResult scanWithOptions(std::span<const std::string> args, const CommandStreams& streams) {
   const std::expected<ScanOptions, int> options = parseScanOptions(args, streams.err);
   if (!options) return options.error();
-  cmdScan(options->full, streams);
+  if (base::Status scanned = cmdScan(options->full, streams); !scanned) {
+    return base::fail(scanned.error());
+  }
   return 0;
 }
+
+
 
 // Without a command word the executable may be a downloaded setup that installs itself.
 int runWithoutCommand(const CommandStreams& streams) {
@@ -95,6 +102,15 @@ const std::vector<Command>& commandTable() {
   return table;
 }
 
+// The error line in the logger's form, so that it reads as the agent's other lines do.
+int exitCodeOf(const CommandResult& result, const CommandStreams& streams) {
+  if (result) return *result;
+  base::Logger log([&streams](std::string_view line) { streams.err << line << std::flush; },
+                   std::chrono::system_clock::now, platform::localTime);
+  log.log(redactErr(result.error()).text());
+  return 1;
+}
+
 void writeUsage(std::ostream& out) {
   out << "usage: tarnview run | scan [--full] | install [--token T --server URL --group G] | "
          "uninstall [--purge] | enroll | status | version\n"
@@ -119,7 +135,7 @@ int runCommandLine(std::span<const std::string> args, const CommandStreams& stre
       }
       return 0;
     }
-    return command.run(rest, streams);
+    return exitCodeOf(command.run(rest, streams), streams);
   }
   writeUsage(streams.err);
   return 2;

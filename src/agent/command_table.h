@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "agent/command_result.h"
 #include "agent/command_streams.h"
 
 namespace tarnview::agent {
 
-// A command receives the arguments after its word and returns the process exit code.
-using CommandFunction = int (*)(std::span<const std::string> args, const CommandStreams& streams);
+// A command receives the arguments after its word.
+using CommandFunction = CommandResult (*)(std::span<const std::string> args,
+                                          const CommandStreams& streams);
 
 // Writes a command's option summary to out.
 using HelpFunction = void (*)(std::ostream& out);
@@ -27,6 +29,10 @@ struct Command {
 bool isHelpWord(std::string_view word);
 
 const std::vector<Command>& commandTable();
+
+// The exit code of a command's result; an error is first written to the error stream as a log
+// line, its credentials masked, and gives 1.
+int exitCodeOf(const CommandResult& result, const CommandStreams& streams);
 
 // The two usage lines, each ending in a line break.
 void writeUsage(std::ostream& out);

@@ -1,11 +1,14 @@
 #include "agent/command_table.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 namespace tarnview::agent {
 namespace {
+
+using ::testing::EndsWith;
 
 constexpr std::string_view kUsage =
     "usage: tarnview run | scan [--full] | install [--token T --server URL --group G] | "
@@ -100,6 +103,23 @@ TEST(CommandTable, AHelpWordAnywhereAfterTheCommandPrintsItsHelpAndRunsNothing) 
   }
   const std::string usage(kUsage);
   for (const char* help : {"help", "-h", "-help", "--help"}) expectRun({{help}, 0, usage, ""});
+}
+
+// A failed command's error reaches the command's own error stream, as a log line with its
+// password masked; the exit code of a command that ran is its own.
+TEST(CommandTable, ACommandsErrorIsOneMaskedLineOnItsErrorStream) {
+  std::ostringstream out, err;
+  EXPECT_EQ(exitCodeOf(base::fail("enroll: answer from https://ana:hunter2@console.example/v1"),
+                       {out, err}),
+            1);
+  const std::string line = "enroll: answer from https://ana:xxxxx@console.example/v1\n";
+  EXPECT_THAT(err.str(), EndsWith(" " + line));
+  EXPECT_EQ(err.str().size(), std::string_view("2026/12/18 12:00:00 ").size() + line.size());
+  EXPECT_EQ(out.str(), "");
+
+  std::ostringstream quietOut, quietErr;
+  EXPECT_EQ(exitCodeOf(2, {quietOut, quietErr}), 2);
+  EXPECT_EQ(quietErr.str(), "");
 }
 
 }  // namespace

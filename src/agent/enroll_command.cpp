@@ -1,11 +1,9 @@
 #include "agent/enroll_command.h"
 
-#include "agent/redact.h"
+#include "agent/command_config.h"
 #include "agent/version.h"
 #include "collectors/host/sys_info_collector.h"
-#include "config/load.h"
 #include "config/token_handoff.h"
-#include "platform/output/process_logger.h"
 
 namespace tarnview::agent {
 
@@ -15,19 +13,18 @@ transport::Facts enrollInfo(const collectors::SysInfo& sys) {
           {"username", sys.ConsoleUser}};
 }
 
-int cmdEnroll(std::span<const std::string>, const CommandStreams& streams) {
-  base::Logger& log = platform::processLogger();
-  const config::LoadResult loaded = config::Load();
-  if (loaded.error) log.fatal("config: " + redactErr(*loaded.error).text());
-  const config::Config& cfg = loaded.config;
+CommandResult cmdEnroll(std::span<const std::string>, const CommandStreams& streams) {
+  const base::Result<config::Config> loaded = loadCommandConfig();
+  if (!loaded) return base::fail(loaded.error());
+  const config::Config& cfg = *loaded;
 
   base::Result<transport::Client> client = transport::Client::NewWithProxy(
       cfg.ServerURL, cfg.StateDir, std::string(agentVersion), cfg.ProxyURL);
-  if (!client) log.fatal("identity: " + redactErr(client.error()).text());
+  if (!client) return base::fail(base::Error::wrap("identity", client.error()));
 
   const transport::Facts facts = enrollInfo(collectors::CollectSysInfo());
   if (base::Status enrolled = client->Enroll(cfg.EnrollmentToken, facts); !enrolled) {
-    log.fatal("enroll: " + redactErr(enrolled.error()).text());
+    return base::fail(base::Error::wrap("enroll", enrolled.error()));
   }
   config::ClearEnrollmentToken();
   streams.out << "enrolled: " << client->identity->DeviceID << " at " << cfg.ServerURL << '\n'

@@ -7,7 +7,7 @@
 
 namespace tarnview::agent {
 
-int cmdRun(std::span<const std::string>, const CommandStreams&) {
+CommandResult cmdRun(std::span<const std::string>, const CommandStreams&) {
   if (maybeRunService()) return 0;
   base::OneShotEvent stop;
   const platform::StopNotifications notifications(stop);

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "agent/redact.h"
+#include "agent/command_config.h"
 #include "agent/report.h"
 #include "agent/system_inventory.h"
 #include "agent/version.h"
@@ -14,9 +14,7 @@
 #include "base/time/duration_text.h"
 #include "collectors/host/sys_info_collector.h"
 #include "collectors/host/sys_info_json.h"
-#include "config/load.h"
 #include "platform/network/http_client.h"
-#include "platform/output/process_logger.h"
 #include "rules/evaluate.h"
 #include "rules/rule_store.h"
 
@@ -59,12 +57,12 @@ std::expected<ScanOptions, int> parseScanOptions(std::span<const std::string> ar
   return options;
 }
 
-void cmdScan(bool full, const CommandStreams& streams) {
+base::Status cmdScan(bool full, const CommandStreams& streams) {
   // A scan nearly always probes some loopback listener over HTTP; the client loads meanwhile.
   const std::jthread preparing = platform::prepareHttpClient();
-  const config::LoadResult loaded = config::Load();
-  if (loaded.error) platform::processLogger().fatal("config: " + redactErr(*loaded.error).text());
-  const config::Config& cfg = loaded.config;
+  const base::Result<config::Config> loaded = loadCommandConfig();
+  if (!loaded) return base::fail(loaded.error());
+  const config::Config& cfg = *loaded;
 
   const rules::LoadedPack pack = rules::Load(cfg.StateDir);
   const collectors::SysInfo sys = collectors::CollectSysInfo();
@@ -90,6 +88,7 @@ void cmdScan(bool full, const CommandStreams& streams) {
   if (progress) progress->erase();
 
   streams.out << scanDocument(result, pack.pack, sys) << std::flush;
+  return {};
 }
 
 }  // namespace tarnview::agent

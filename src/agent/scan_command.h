@@ -6,6 +6,7 @@
 #include <string>
 
 #include "agent/command_streams.h"
+#include "base/error.h"
 
 namespace tarnview::agent {
 
@@ -19,7 +20,7 @@ std::expected<ScanOptions, int> parseScanOptions(std::span<const std::string> ar
                                                  std::ostream& err);
 
 // One evaluation of the rule pack, printed as a JSON document; nothing is stored or sent.
-// A config.json that does not decode ends the process with exit code 1.
-void cmdScan(bool full, const CommandStreams& streams);
+// Fails, before anything is printed, when the configuration does not decode.
+base::Status cmdScan(bool full, const CommandStreams& streams);
 
 }  // namespace tarnview::agent

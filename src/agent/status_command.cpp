@@ -1,16 +1,14 @@
 #include "agent/status_command.h"
 
 #include "agent/install/service_installer.h"
-#include "agent/redact.h"
+#include "agent/command_config.h"
 #include "agent/rules_key_text.h"
 #include "agent/status_file.h"
 #include "agent/version.h"
 #include "base/text/credential_mask.h"
 #include "base/text/terminal_text.h"
-#include "config/load.h"
 #include "platform/files/path.h"
 #include "platform/state_protection/state_files.h"
-#include "platform/output/process_logger.h"
 #include "platform/state_protection/state_file_names.h"
 
 namespace tarnview::agent {
@@ -39,10 +37,10 @@ std::string statusReport(const config::Config& config, std::string_view serviceS
   return text + "status.json:\n" + *status + '\n';
 }
 
-int cmdStatus(std::span<const std::string>, const CommandStreams& streams) {
-  const config::LoadResult loaded = config::Load();
-  if (loaded.error) platform::processLogger().fatal("config: " + redactErr(*loaded.error).text());
-  const config::Config& cfg = loaded.config;
+CommandResult cmdStatus(std::span<const std::string>, const CommandStreams& streams) {
+  const base::Result<config::Config> loaded = loadCommandConfig();
+  if (!loaded) return base::fail(loaded.error());
+  const config::Config& cfg = *loaded;
   streams.out << statusReport(cfg, serviceStatus(),
                               platform::joinPath(cfg.StateDir, platform::kStatusFileName))
               << std::flush;

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "agent/command_result.h"
 #include "agent/command_streams.h"
 #include "config/config.h"
 
@@ -13,8 +14,8 @@ namespace tarnview::agent {
 std::string statusReport(const config::Config& config, std::string_view serviceState,
                          const std::string& statusFile);
 
-// Shows the configuration and the daemon's last status; exit 0, or 1 after a fatal line when
-// config.json cannot be decoded.
-int cmdStatus(std::span<const std::string> args, const CommandStreams& streams);
+// Shows the configuration and the daemon's last status; fails when the configuration does not
+// decode.
+CommandResult cmdStatus(std::span<const std::string> args, const CommandStreams& streams);
 
 }  // namespace tarnview::agent

@@ -221,6 +221,7 @@ base::Status runDaemon(DaemonEnvironment& env, const base::OneShotEvent& stop) {
 void runDaemonLoop(const base::OneShotEvent& stop, std::vector<std::string> startNotes) {
   DaemonEnvironment env = machineDaemonEnvironment();
   env.startNotes = std::move(startNotes);
+  // Probe and stop-watching threads may still run: only ending the process at once is safe.
   if (base::Status ran = runDaemon(env, stop); !ran) env.log.fatal(ran.error().text());
 }
 

@@ -3,11 +3,9 @@
 #include "agent/install/install_config.h"
 #include "agent/install/install_precondition.h"
 #include "agent/install/service_installer.h"
-#include "agent/redact.h"
 #include "config/config_file.h"
 #include "config/state_dirs.h"
 #include "platform/files/path.h"
-#include "platform/output/process_logger.h"
 #include "platform/processes/elevation.h"
 #include "platform/state_protection/state_dir_security.h"
 #include "platform/state_protection/state_file_names.h"
@@ -48,20 +46,20 @@ base::Status doInstall(const installOpts& options, std::ostream& out) {
   return {};
 }
 
-int cmdInstall(std::span<const std::string> args, const CommandStreams& streams) {
+CommandResult cmdInstall(std::span<const std::string> args, const CommandStreams& streams) {
   const std::expected<installOpts, int> options = parseInstallOpts(args, streams.err);
   if (!options) return options.error();
   if (base::Status installed = doInstall(*options, streams.out); !installed) {
-    platform::processLogger().fatal(redactErr(installed.error()).text());
+    return base::fail(installed.error());
   }
   return 0;
 }
 
-int cmdUninstall(std::span<const std::string> args, const CommandStreams& streams) {
+CommandResult cmdUninstall(std::span<const std::string> args, const CommandStreams& streams) {
   const std::expected<uninstallOpts, int> options = parseUninstallOpts(args, streams.err);
   if (!options) return options.error();
   if (base::Status removed = platformUninstall(options->Purge); !removed) {
-    platform::processLogger().fatal("uninstall: " + redactErr(removed.error()).text());
+    return base::fail(base::Error::wrap("uninstall", removed.error()));
   }
   streams.out << "Tarn View agent removed\n" << std::flush;
   return 0;

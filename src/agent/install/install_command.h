@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "agent/command_result.h"
 #include "agent/command_streams.h"
 #include "agent/install/install_options.h"
 #include "base/error.h"
@@ -14,7 +15,7 @@ namespace tarnview::agent {
 // given, and installs the service; the lines for the user go to out.
 base::Status doInstall(const installOpts& options, std::ostream& out);
 
-int cmdInstall(std::span<const std::string> args, const CommandStreams& streams);
-int cmdUninstall(std::span<const std::string> args, const CommandStreams& streams);
+CommandResult cmdInstall(std::span<const std::string> args, const CommandStreams& streams);
+CommandResult cmdUninstall(std::span<const std::string> args, const CommandStreams& streams);
 
 }  // namespace tarnview::agent

@@ -164,7 +164,7 @@ int runSetup(SetupContext& setup) {
   return 0;
 }
 
-int setupCommand(std::span<const std::string> args, const CommandStreams& streams) {
+CommandResult setupCommand(std::span<const std::string> args, const CommandStreams& streams) {
   const bool startedToElevate =
       std::find(args.begin(), args.end(), kElevatedSetupMarker) != args.end();
   return runSetupOnThisMachine(streams, startedToElevate);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "agent/command_result.h"
 #include "agent/command_streams.h"
 #include "agent/daemon/daemon_clock.h"
 #include "agent/install/install_options.h"
@@ -53,7 +54,7 @@ inline constexpr std::string_view kElevatedSetupMarker = "--elevated";
 
 // The "setup" command word: runSetup on this machine. Of its arguments only the marker of an
 // elevated copy counts.
-int setupCommand(std::span<const std::string> args, const CommandStreams& streams);
+CommandResult setupCommand(std::span<const std::string> args, const CommandStreams& streams);
 
 // Prints the text and a line end, then shows it in a message box unless TRNV_SETUP_QUIET is
 // exactly "1".
