@@ -241,12 +241,14 @@ base::Result<std::optional<std::string>> setAsideUnlessAgents(const std::string&
                                    kShareAll, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                    nullptr));
-    if (!found.valid()) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    const DWORD error = found.valid() ? ERROR_SUCCESS : GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    // The agent's own directory always lets the administrators read it; one that shuts them
+    // out is someone else's.
+    if (error != ERROR_SUCCESS && error != ERROR_ACCESS_DENIED) {
       return base::fail(win32Error("open " + path, error));
     }
-    if (isAgentsDirectory(found.get(), lastNameOf(path))) return std::nullopt;
+    if (found.valid() && isAgentsDirectory(found.get(), lastNameOf(path))) return std::nullopt;
   }
   // Whatever its maker swaps in meanwhile is moved as it is: a link as the link.
   const std::string aside = path + ".untrusted-" + utcStamp();
